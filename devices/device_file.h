@@ -1,0 +1,50 @@
+// Reading device.xml: the walk over root, <class>, <type> and <IC> elements,
+// the device list and the record of one named device. Every call parses the
+// file anew; nothing is cached and the file is never written.
+#pragma once
+
+#include "devices/device_record.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TiXmlDocument;
+class TiXmlElement;
+
+namespace lorvane {
+
+enum class DeviceFileStatus {
+    kOk,
+    kUnreadable,  // missing or not well-formed
+    kNotFound,    // readable, but no <IC> has the name asked for
+};
+
+// Loads and parses the file; false when it is missing or not well-formed.
+bool parseDeviceFile(const std::string& path, TiXmlDocument& doc);
+
+// Calls visit(type, ic) for every <IC> in document order: children of the
+// root named "class", their children named "type", theirs named "IC". Only
+// elements count. An <IC> without a name is skipped. The walk never stops
+// early.
+using ICVisitor = std::function<void(const TiXmlElement& type, const TiXmlElement& ic)>;
+void forEachIC(const TiXmlDocument& doc, const ICVisitor& visit);
+
+// The name of every <IC>, in document order.
+DeviceFileStatus listDeviceNames(const std::string& path, std::vector<std::string>& names);
+
+// Applies one matching <IC> to the record: the chip class (only while it is
+// still 0), the signature, the sizes that are present, and for TINY and MEGA
+// chips the fuse bit names, defaults, masks and calibration labels (for the
+// others their "NA" and zero stand-ins).
+void applyDeviceElement(DeviceRecord& record, const TiXmlElement& type, const TiXmlElement& ic);
+
+// Loads the device called `name` into `record`, which keeps whatever no
+// matching <IC> overrides. The chip class is reset to 0 first. Every <IC>
+// with the name is applied in document order and reported to onMatch right
+// after it was applied.
+using MatchHandler = std::function<void(const DeviceRecord& record, const TiXmlElement& ic)>;
+DeviceFileStatus loadDeviceRecord(const std::string& path, const std::string& name,
+                                  DeviceRecord& record, const MatchHandler& onMatch = nullptr);
+
+}  // namespace lorvane
