@@ -1,0 +1,55 @@
+#include "platform/tone.h"
+
+#include "platform/alsa_tone.h"
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace lorvane {
+
+namespace {
+
+std::mutex& ObserverMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+ToneObserver& Observer() {
+    static ToneObserver observer;
+    return observer;
+}
+
+// Hands the tone to the observer, if there is one; true when it was taken.
+bool Observed(unsigned frequencyHz, unsigned durationMs) {
+    std::lock_guard<std::mutex> lock(ObserverMutex());
+    if (!Observer()) return false;
+    Observer()(frequencyHz, durationMs);
+    return true;
+}
+
+}  // namespace
+
+void PlayTone(unsigned frequencyHz, unsigned durationMs) {
+    if (Observed(frequencyHz, durationMs)) return;
+    if (durationMs == 0) return;
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end = start + std::chrono::milliseconds(durationMs);
+    if (frequencyHz > 0 && frequencyHz < detail::kToneSampleRate / 2) {
+        detail::PlayOnSoundDevice(frequencyHz, durationMs,
+                                  end + std::chrono::milliseconds(kToneGraceMs));
+    }
+    // A missing or failing device returns early: the tone still takes its time,
+    // so the pauses of a signal pattern stay where they belong.
+    std::this_thread::sleep_until(end);
+}
+
+ToneObserver SetToneObserver(ToneObserver observer) {
+    std::lock_guard<std::mutex> lock(ObserverMutex());
+    return std::exchange(Observer(), std::move(observer));
+}
+
+}  // namespace lorvane
