@@ -1,0 +1,297 @@
+// Checks on the device.xml that ships with the program.
+#include "devices/chip_class.h"
+#include "devices/device_file.h"
+#include "devices/hex_text.h"
+
+#ifdef LORVANE_HAVE_EMULATOR
+#include "emulator/chip_spec.h"
+#endif
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kPath = LORVANE_SHIPPED_DEVICE_XML;
+const char* const kReserved = "\xE4\xBF\x9D\xE7\x95\x99";  // 保留
+
+struct Chip {
+    std::string name;
+    std::string type;
+    const TiXmlElement* ic;
+};
+
+class ShippedDeviceXml : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(lorvane::parseDeviceFile(kPath, doc_)) << kPath;
+        lorvane::forEachIC(doc_, [this](const TiXmlElement& type, const TiXmlElement& ic) {
+            const char* t = type.Attribute("name");
+            chips_.push_back({ic.Attribute("name"), t ? t : "", &ic});
+        });
+    }
+    TiXmlDocument doc_;
+    std::vector<Chip> chips_;
+};
+
+const std::regex kSixHex("[0-9A-F]{6}");
+const std::regex kBitNames("[A-Z0-9]+(\\|[A-Z0-9]+){7}");
+const std::regex kTwoHex("[0-9A-F]{2}");
+const std::regex kCkselGroup("[01]{4}(,[01]{4})*");
+
+int bitCount(unsigned v) {
+    return __builtin_popcount(v);
+}
+
+unsigned fuseByteOf(const std::string& fuse, uint32_t word) {
+    if (fuse == "FUSEL") return (word >> 16) & 0xFF;
+    if (fuse == "FUSEH") return (word >> 8) & 0xFF;
+    return word & 0xFF;
+}
+
+std::string bits(unsigned value, int width) {
+    std::string s;
+    for (int b = width - 1; b >= 0; --b) s += (value >> b) & 1 ? '1' : '0';
+    return s;
+}
+
+TEST_F(ShippedDeviceXml, HasEveryChipOnceAndEachLoads) {
+    EXPECT_GE(chips_.size(), 61u);
+    std::set<std::string> names;
+    for (const Chip& c : chips_) {
+        EXPECT_TRUE(names.insert(c.name).second) << "duplicate " << c.name;
+        lorvane::DeviceRecord r;
+        ASSERT_EQ(lorvane::loadDeviceRecord(kPath, c.name, r), lorvane::DeviceFileStatus::kOk);
+        EXPECT_TRUE(r.chipClass >= 1 && r.chipClass <= 3) << c.name;
+        EXPECT_TRUE(std::regex_match(r.id, kSixHex)) << c.name << " " << r.id;
+        EXPECT_GT(r.flashSize, 0) << c.name;
+        EXPECT_EQ(static_cast<long>(r.flashSize) % 16, 0) << c.name;
+        EXPECT_EQ(static_cast<long>(r.eepromSize) % 16, 0) << c.name;
+        if (lorvane::chipHasFuses(r.chipClass)) {
+            EXPECT_TRUE(std::regex_match(r.fuseDefaultText, kSixHex)) << c.name;
+            EXPECT_TRUE(std::regex_match(r.fuseEnableMaskText, kSixHex)) << c.name;
+            EXPECT_NE(r.fuseEnableMask & 0xFF0000, 0u) << c.name << ": no low fuse";
+            for (const std::string* list :
+                 {&r.lowFuseBitNames, &r.highFuseBitNames, &r.extFuseBitNames}) {
+                EXPECT_TRUE(std::regex_match(*list, kBitNames)) << c.name << ": " << *list;
+            }
+            std::vector<std::string> cali = lorvane::splitBarList(r.clockCali, 4);
+            EXPECT_NE(cali[0], "NA") << c.name << ": calibration byte 0 missing";
+        }
+        // AVR flash is written in pages of a power of two; AT89S a byte at a time
+        long page = static_cast<long>(r.flashPageSize);
+        if (c.type == "S51") {
+            EXPECT_EQ(page, 0) << c.name;
+        } else {
+            EXPECT_TRUE(page >= 32 && (page & (page - 1)) == 0) << c.name << " page " << page;
+        }
+    }
+    for (const char* expected : {"ATtiny13", "ATtiny26", "ATtiny85", "ATtiny4313", "ATmega8",
+                                 "ATmega328P", "ATmega2560", "ATmega8535", "AT89S51", "AT89S52"}) {
+        EXPECT_EQ(names.count(expected), 1u) << expected;
+    }
+}
+
+// The type is the lock-instruction form: a modern ATtiny under TINY would be
+// sent a lock write that locks it.
+TEST_F(ShippedDeviceXml, TypeIsTheLockInstructionForm) {
+    for (const Chip& c : chips_) {
+        std::string expected = c.name == "ATtiny26"            ? "TINY"
+                               : c.name.rfind("AT89S", 0) == 0 ? "S51"
+                                                               : "MEGA";
+        EXPECT_EQ(c.type, expected) << c.name;
+    }
+}
+
+// Every FUSE is a field the guided tree can carry, with values of its width
+// and a default that agrees with the chip's fuse defaults.
+TEST_F(ShippedDeviceXml, FieldsFitTheirBytesAndDefaults) {
+    for (const Chip& c : chips_) {
+        if (c.type == "S51") continue;
+        uint32_t defaults = lorvane::strHexToInt(c.ic->Attribute("FUSEDefault"));
+        uint32_t enable = lorvane::strHexToInt(c.ic->Attribute("FUSEEnableMask"));
+        int fields = 0;
+        for (const TiXmlElement* f = c.ic->FirstChildElement("FUSE"); f;
+             f = f->NextSiblingElement("FUSE"), ++fields) {
+            std::string where = c.name + " " + (f->Attribute("name") ? f->Attribute("name") : "?");
+            ASSERT_NE(f->Attribute("name"), nullptr) << where;
+            ASSERT_NE(f->Attribute("Enable"), nullptr) << where;
+            std::string fuse = f->Attribute("fuse");
+            ASSERT_TRUE(std::regex_match(f->Attribute("mask"), kTwoHex)) << where;
+            unsigned mask = lorvane::strHexToInt(f->Attribute("mask"));
+            int low = __builtin_ctz(mask);
+            int width = bitCount(mask);
+            EXPECT_TRUE(width >= 1 && width <= 4 && (((mask >> low) + 1) & (mask >> low)) == 0)
+                << where << " mask " << f->Attribute("mask");
+            unsigned defaultByte = 0xFF;
+            if (fuse == "FUSELOCK") {
+                EXPECT_EQ(mask & ~0x3Fu, 0u) << where;
+            } else {
+                ASSERT_TRUE(fuse == "FUSEL" || fuse == "FUSEH" || fuse == "FUSEEXT") << where;
+                EXPECT_EQ(mask & ~fuseByteOf(fuse, enable), 0u) << where << ": bits the chip lacks";
+                defaultByte = fuseByteOf(fuse, defaults);
+            }
+            std::string def = f->Attribute("DefaultValue");
+            EXPECT_EQ(def, bits((defaultByte & mask) >> low, width)) << where;
+            std::set<std::string> values, texts;
+            int options = 0;
+            for (const TiXmlElement* v = f->FirstChildElement("VALUE"); v;
+                 v = v->NextSiblingElement("VALUE"), ++options) {
+                std::string value = v->Attribute("value"), tips = v->Attribute("Tips");
+                EXPECT_TRUE(value.size() == static_cast<std::size_t>(width) &&
+                            value.find_first_not_of("01") == std::string::npos)
+                    << where << " value " << value;
+                EXPECT_TRUE(values.insert(value).second) << where << " repeats " << value;
+                EXPECT_FALSE(tips.empty()) << where;
+                if (tips != kReserved) {
+                    EXPECT_TRUE(texts.insert(tips).second) << where << " " << tips;
+                }
+            }
+            EXPECT_EQ(values.count(def), 1u) << where << ": default is no option";
+            EXPECT_EQ(options, 1 << width) << where;
+            if (std::string(f->Attribute("name")) == "CKSEL") {
+                EXPECT_EQ(fuse, "FUSEL") << where;
+                EXPECT_EQ(mask, 0x0Fu) << where << ": the tree reads CKSEL from bits 3..0";
+            }
+        }
+        EXPECT_GT(fields, 5) << c.name;
+    }
+}
+
+// One SUT table applies to each CKSEL value, all tables have as many options,
+// and a start-up text means the same bits in every table (the tree looks
+// options up by text through all SUT tables of the chip).
+TEST_F(ShippedDeviceXml, StartUpTablesCoverEachClockSourceOnce) {
+    int chipsWithSut = 0;
+    for (const Chip& c : chips_) {
+        if (c.type == "S51") continue;
+        std::map<std::string, int> tableOf;
+        std::map<std::string, std::string> valueOfText;
+        std::set<std::string> choosableCksel;
+        int tables = 0;
+        std::set<int> sizes;
+        for (const TiXmlElement* f = c.ic->FirstChildElement("FUSE"); f;
+             f = f->NextSiblingElement("FUSE")) {
+            std::string name = f->Attribute("name");
+            if (name == "CKSEL") {
+                for (const TiXmlElement* v = f->FirstChildElement("VALUE"); v;
+                     v = v->NextSiblingElement("VALUE")) {
+                    if (std::string(v->Attribute("Tips")) != kReserved) {
+                        choosableCksel.insert(v->Attribute("value"));
+                    }
+                }
+            }
+            if (name != "SUT") continue;
+            ++tables;
+            const char* group = f->Attribute("CKSEL");
+            ASSERT_NE(group, nullptr) << c.name;
+            ASSERT_TRUE(std::regex_match(group, kCkselGroup)) << group;
+            for (std::size_t at = 0; at < std::strlen(group); at += 5) {
+                std::string cksel(group + at, 4);
+                EXPECT_EQ(tableOf.count(cksel), 0u) << c.name << " CKSEL " << cksel << " twice";
+                tableOf[cksel] = tables;
+            }
+            int options = 0;
+            for (const TiXmlElement* v = f->FirstChildElement("VALUE"); v;
+                 v = v->NextSiblingElement("VALUE"), ++options) {
+                std::string tips = v->Attribute("Tips");
+                if (tips == kReserved) continue;
+                auto [it, fresh] = valueOfText.emplace(tips, v->Attribute("value"));
+                EXPECT_TRUE(fresh || it->second == v->Attribute("value"))
+                    << c.name << ": \"" << tips << "\" is " << it->second << " and "
+                    << v->Attribute("value");
+            }
+            sizes.insert(options);
+        }
+        if (tables == 0) continue;
+        ++chipsWithSut;
+        EXPECT_EQ(sizes.size(), 1u) << c.name;
+        EXPECT_LE(*sizes.rbegin(), 4) << c.name;
+        for (const std::string& cksel : choosableCksel) {
+            EXPECT_EQ(tableOf.count(cksel), 1u) << c.name << ": no SUT table for " << cksel;
+        }
+    }
+    EXPECT_GT(chipsWithSut, 50);
+}
+
+TEST_F(ShippedDeviceXml, KnownChipsHaveTheirDatasheetFacts) {
+    struct Known {
+        const char* name;
+        const char* id;
+        double flash, eeprom;
+        const char* fuseDefault;
+        const char* cali;
+        uint8_t chipClass;
+    };
+    const Known known[] = {
+        {"ATmega8", "1E9307", 8192, 512, "E1D9FF", "1M|2M|4M|8M", 2},
+        {"ATmega328P", "1E950F", 32768, 1024, "62D9FF", "8M|NA|NA|NA", 2},
+        {"ATmega2560", "1E9801", 262144, 4096, "6299FF", "8M|NA|NA|NA", 2},
+        {"ATtiny13", "1E9007", 1024, 64, "6AFFFF", "9.6M|4.8M|NA|NA", 2},
+        {"ATtiny85", "1E930B", 8192, 512, "62DFFF", "8M|6.4M|NA|NA", 2},
+        {"ATtiny26", "1E9109", 2048, 128, "E1F7FF", "1M|2M|4M|8M", 1},
+    };
+    for (const Known& k : known) {
+        lorvane::DeviceRecord r;
+        ASSERT_EQ(lorvane::loadDeviceRecord(kPath, k.name, r), lorvane::DeviceFileStatus::kOk);
+        EXPECT_EQ(r.id, k.id) << k.name;
+        EXPECT_EQ(r.flashSize, k.flash) << k.name;
+        EXPECT_EQ(r.eepromSize, k.eeprom) << k.name;
+        EXPECT_EQ(r.fuseDefaultText, k.fuseDefault) << k.name;
+        EXPECT_EQ(r.clockCali, k.cali) << k.name;
+        EXPECT_EQ(r.chipClass, k.chipClass) << k.name;
+    }
+    lorvane::DeviceRecord s52;
+    ASSERT_EQ(lorvane::loadDeviceRecord(kPath, "AT89S52", s52), lorvane::DeviceFileStatus::kOk);
+    EXPECT_EQ(s52.chipClass, lorvane::kChipS51);
+    EXPECT_EQ(s52.id, "1E5206");
+    EXPECT_EQ(s52.flashSize, 8192);
+    EXPECT_EQ(s52.eepromSize, 0);
+}
+
+#ifdef LORVANE_HAVE_EMULATOR
+// The virtual programmer's chip table is written from the datasheets on its
+// own; where both know a chip they must agree.
+TEST_F(ShippedDeviceXml, AgreesWithTheVirtualProgrammersChipTable) {
+    int compared = 0;
+    for (const Chip& c : chips_) {
+        const lorvane::emu::ChipSpec* spec = lorvane::emu::findChip(c.name);
+        if (spec == nullptr) continue;
+        ++compared;
+        lorvane::DeviceRecord r;
+        ASSERT_EQ(lorvane::loadDeviceRecord(kPath, c.name, r), lorvane::DeviceFileStatus::kOk);
+        char id[7];
+        std::snprintf(id, sizeof id, "%02X%02X%02X", spec->signature[0], spec->signature[1],
+                      spec->signature[2]);
+        EXPECT_EQ(r.id, id) << c.name;
+        EXPECT_EQ(r.flashSize, spec->flashSize) << c.name;
+        EXPECT_EQ(r.flashPageSize, spec->flashPageSize) << c.name;
+        EXPECT_EQ(r.eepromSize, spec->eepromSize) << c.name;
+        EXPECT_EQ(r.eepromPageSize, spec->eepromPageSize) << c.name;
+        EXPECT_EQ(r.chipClass == lorvane::kChipS51, spec->family == lorvane::emu::ChipFamily::S51)
+            << c.name;
+        if (!lorvane::chipHasFuses(r.chipClass)) continue;
+        for (int b = 0; b < 3; ++b) {
+            unsigned shift = 16 - 8 * b;
+            bool present = ((r.fuseEnableMask >> shift) & 0xFF) != 0;
+            EXPECT_EQ(present, spec->fuseMask[b] != 0) << c.name << " fuse byte " << b;
+            if (present) {
+                EXPECT_EQ((r.fuseDefault >> shift) & spec->fuseMask[b],
+                          spec->fuseDefault[b] & spec->fuseMask[b])
+                    << c.name << " fuse byte " << b;
+            }
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "chips.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace devicedb {
+
+namespace {
+
+std::string hexByte(unsigned v) {
+    char buf[3];
+    std::snprintf(buf, sizeof buf, "%02X", v & 0xFF);
+    return buf;
+}
+
+unsigned usedBits(const AtdfRegister* reg) {
+    unsigned mask = 0;
+    if (reg != nullptr) {
+        for (const AtdfBitfield& f : reg->fields) mask |= f.mask;
+    }
+    return mask & 0xFF;
+}
+
+unsigned initval(const AtdfRegister* reg) {
+    return reg != nullptr ? reg->initval : 0xFF;
+}
+
+// Every ATmega and every ATtiny but the ATtiny26 take the lock byte in the
+// fourth byte of AC E0 00 vv; the ATtiny26 has the older form with the lock
+// bits in the second byte.
+std::string lockForm(const std::string& name) {
+    return name == "ATtiny26" ? "TINY" : "MEGA";
+}
+
+std::string clockCali(const AtdfChip& chip) {
+    std::string labels;
+    for (unsigned address = 0; address < 4; ++address) {
+        auto it = chip.calibration.find(address);
+        if (address > 0) labels += "|";
+        labels += it == chip.calibration.end() ? "NA" : calibrationLabel(it->second);
+    }
+    return labels;
+}
+
+int groupRank(const std::string& group) {
+    if (group == "ATtiny") return 0;
+    if (group == "ATmega") return 1;
+    return 2;
+}
+
+// Compares names piece by piece, runs of digits by their value.
+bool naturalLess(const std::string& a, const std::string& b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (std::isdigit(static_cast<unsigned char>(a[i])) &&
+            std::isdigit(static_cast<unsigned char>(b[j]))) {
+            char* endA;
+            char* endB;
+            unsigned long na = std::strtoul(a.c_str() + i, &endA, 10);
+            unsigned long nb = std::strtoul(b.c_str() + j, &endB, 10);
+            if (na != nb) return na < nb;
+            i = static_cast<std::size_t>(endA - a.c_str());
+            j = static_cast<std::size_t>(endB - b.c_str());
+        } else {
+            if (a[i] != b[j]) return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+
+}  // namespace
+
+std::string calibrationLabel(const std::string& caption) {
+    double mhz = std::strtod(caption.c_str(), nullptr);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%gM", mhz);
+    return buf;
+}
+
+bool entryFromAtdf(const AtdfChip& chip, ChipEntry& e, std::string& error) {
+    const AtdfRegister* low = findRegister(chip, "LOW");
+    const AtdfRegister* high = findRegister(chip, "HIGH");
+    const AtdfRegister* ext = findRegister(chip, "EXTENDED");
+    e.group = chip.name.rfind("ATtiny", 0) == 0 ? "ATtiny" : "ATmega";
+    e.type = lockForm(chip.name);
+    e.name = chip.name;
+    e.id = hexByte(chip.signature[0]) + hexByte(chip.signature[1]) + hexByte(chip.signature[2]);
+    e.flashSize = chip.flashSize;
+    e.flashPageSize = chip.flashPageSize;
+    e.eepromSize = chip.eepromSize;
+    e.eepromPageSize = chip.eepromPageSize;
+    e.hasFuses = true;
+    e.fuseL = bitNames(low);
+    e.fuseH = bitNames(high);
+    e.fuseExt = bitNames(ext);
+    e.fuseDefault = hexByte(initval(low)) + hexByte(initval(high)) + hexByte(initval(ext));
+    e.fuseEnableMask = hexByte(usedBits(low)) + hexByte(usedBits(high)) + hexByte(usedBits(ext));
+    e.clockCali = clockCali(chip);
+    if (!buildFields(chip, e.fields, error)) {
+        error = chip.name + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+std::vector<ChipEntry> s51Entries() {
+    // Signatures at 0x000/0x100/0x200; flash written a byte at a time (no
+    // pages); no EEPROM, fuses or calibration bytes.
+    ChipEntry s51;
+    s51.group = "AT89S";
+    s51.type = "S51";
+    s51.name = "AT89S51";
+    s51.id = "1E5106";
+    s51.flashSize = 4096;
+    ChipEntry s52 = s51;
+    s52.name = "AT89S52";
+    s52.id = "1E5206";
+    s52.flashSize = 8192;
+    return {s51, s52};
+}
+
+void sortEntries(std::vector<ChipEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const ChipEntry& a, const ChipEntry& b) {
+        if (groupRank(a.group) != groupRank(b.group))
+            return groupRank(a.group) < groupRank(b.group);
+        return naturalLess(a.name, b.name);
+    });
+}
+
+}  // namespace devicedb

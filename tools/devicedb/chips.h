@@ -1,0 +1,37 @@
+// The entries of device.xml: one per chip, built from its ATDF facts or
+// taken from the project's own table (AT89S51/52, which have no ATDF file).
+#pragma once
+
+#include "atdf.h"
+#include "fields.h"
+
+#include <string>
+#include <vector>
+
+namespace devicedb {
+
+struct ChipEntry {
+    std::string group;  // <class> it is listed under: ATtiny, ATmega, AT89S
+    std::string type;   // lock-instruction form: TINY, MEGA or S51
+    std::string name;
+    std::string id;
+    unsigned flashSize = 0, flashPageSize = 0, eepromSize = 0, eepromPageSize = 0;
+    bool hasFuses = false;
+    std::string fuseL, fuseH, fuseExt, fuseDefault, fuseEnableMask, clockCali;
+    std::vector<Field> fields;
+};
+
+// Builds the entry of an AVR chip; fails with a reason.
+bool entryFromAtdf(const AtdfChip& chip, ChipEntry& entry, std::string& error);
+
+// The AT89S chips, which no ATDF file describes.
+std::vector<ChipEntry> s51Entries();
+
+// Sorts by group (ATtiny, ATmega, AT89S) and then by name with numbers
+// compared by value (ATmega8 before ATmega16).
+void sortEntries(std::vector<ChipEntry>& entries);
+
+// "8.0 MHz" -> "8M", "9.6 MHz" -> "9.6M".
+std::string calibrationLabel(const std::string& caption);
+
+}  // namespace devicedb

@@ -1,0 +1,323 @@
+#include "fields.h"
+
+#include "phrases.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace devicedb {
+
+namespace {
+
+int lowBit(unsigned mask) {
+    for (int b = 0; b < 8; ++b) {
+        if (mask & (1u << b)) return b;
+    }
+    return 8;
+}
+
+int highBit(unsigned mask) {
+    for (int b = 7; b >= 0; --b) {
+        if (mask & (1u << b)) return b;
+    }
+    return -1;
+}
+
+int bitCount(unsigned mask) {
+    return __builtin_popcount(mask & 0xFF);
+}
+
+bool adjacent(unsigned mask) {
+    unsigned m = (mask & 0xFF) >> lowBit(mask);
+    return m != 0 && (m & (m + 1)) == 0;
+}
+
+std::string fuseOf(const std::string& registerName) {
+    if (registerName == "LOW") return "FUSEL";
+    if (registerName == "HIGH") return "FUSEH";
+    if (registerName == "EXTENDED") return "FUSEEXT";
+    if (registerName == "LOCKBIT") return "FUSELOCK";
+    return "";
+}
+
+bool isClockField(const AtdfBitfield& f) {
+    return f.name.size() >= 9 && f.name.compare(f.name.size() - 9, 9, "SUT_CKSEL") == 0;
+}
+
+// The clock field's layout: a run of bits from bit 0 holding CKSEL below
+// two SUT bits, and maybe single bits above it (PLLCK on the ATtiny26).
+struct ClockLayout {
+    unsigned run = 0;    // CKSEL and SUT bits together
+    unsigned cksel = 0;  // CKSEL bits of the run
+    unsigned sut = 0;    // SUT bits of the run
+    unsigned extra = 0;  // bits above the run
+    std::string extraName;
+};
+
+ClockLayout clockLayout(const AtdfBitfield& f) {
+    ClockLayout c;
+    int width = 0;
+    while (width < 8 && (f.mask & (1u << width))) ++width;
+    c.run = (1u << width) - 1;
+    c.cksel = (1u << (width - 2)) - 1;
+    c.sut = c.run & ~c.cksel;
+    c.extra = f.mask & ~c.run & 0xFF;
+    c.extraName = f.name.substr(0, f.name.size() - 9);
+    if (!c.extraName.empty() && c.extraName.back() == '_') c.extraName.pop_back();
+    return c;
+}
+
+std::string defaultBits(const AtdfRegister& reg, unsigned mask) {
+    return binary((reg.initval & mask) >> lowBit(mask), bitCount(mask));
+}
+
+// "Int. RC Osc. 8 MHz; Start-up time: ..." -> source and start-up parts.
+std::pair<std::string, std::string> splitClockCaption(const std::string& caption) {
+    std::string source = caption, startup;
+    std::size_t at = caption.find("; ");
+    if (at != std::string::npos) {
+        source = caption.substr(0, at);
+        startup = caption.substr(at + 2);
+    }
+    const std::string suffix = "; default value";
+    if (startup.size() >= suffix.size() &&
+        startup.compare(startup.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        startup.erase(startup.size() - suffix.size());
+    }
+    return {normalizeCaption(source), normalizeCaption(startup)};
+}
+
+Option option(unsigned value, int width, const std::string* caption) {
+    if (caption == nullptr) return {binary(value, width), kReserved, true, false};
+    bool translated = false;
+    std::string tips = translateCaption(*caption, &translated);
+    return {binary(value, width), tips, false, !translated};
+}
+
+// Every value of a field of at most four bits, reserved ones included.
+bool plainField(const AtdfRegister& reg, const AtdfBitfield& f, Field& out, std::string& error) {
+    int width = bitCount(f.mask);
+    if (!adjacent(f.mask) || width > 4) {
+        error = f.name + ": bits not one run of at most four";
+        return false;
+    }
+    if (f.values.empty() && width != 1) {
+        error = f.name + ": several bits without a value list";
+        return false;
+    }
+    out = Field{f.name, fuseOf(reg.name), f.mask, defaultBits(reg, f.mask), f.name != "SPIEN", "",
+                {}};
+    static const std::string plain[2] = {"programmed (0)", "unprogrammed (1)"};
+    for (unsigned v = 0; v < (1u << width); ++v) {
+        const std::string* caption = f.values.empty() ? &plain[v] : nullptr;
+        for (const AtdfValue& av : f.values) {
+            if (av.value == v) caption = &av.caption;
+        }
+        out.options.push_back(option(v, width, caption));
+    }
+    return true;
+}
+
+// Entries of the clock value list with every extra bit at `extraLevel`.
+std::map<unsigned, std::string> clockEntries(const AtdfBitfield& f, const ClockLayout& c,
+                                             unsigned extraBits) {
+    std::map<unsigned, std::string> entries;
+    for (const AtdfValue& v : f.values) {
+        if ((v.value & c.extra) == extraBits) entries[v.value & c.run] = v.caption;
+    }
+    return entries;
+}
+
+// CKSEL options and one SUT table per group of CKSEL values sharing it.
+bool clockFields(const AtdfRegister& reg, const AtdfBitfield& f, std::vector<Field>& out,
+                 std::string& error) {
+    ClockLayout c = clockLayout(f);
+    std::string fuse = fuseOf(reg.name);
+    std::map<unsigned, std::string> normal = clockEntries(f, c, c.extra);
+    int ckselWidth = bitCount(c.cksel);
+    int sutShift = lowBit(c.sut);
+
+    // The extra bits (PLLCK): 0 picks their own source, 1 leaves it to CKSEL.
+    for (int b = 7; b >= 0; --b) {
+        unsigned bit = 1u << b;
+        if (!(c.extra & bit)) continue;
+        std::set<std::string> sources;
+        std::set<unsigned> ckselValues;
+        for (const auto& [value, caption] : clockEntries(f, c, c.extra & ~bit)) {
+            sources.insert(splitClockCaption(caption).first);
+            ckselValues.insert(value & c.cksel);
+        }
+        if (sources.size() != 1 || ckselValues.size() != 1) {
+            error = f.name + ": extra clock bit without one source";
+            return false;
+        }
+        std::string picked = *sources.begin() + " (CKSEL=" + binary(*ckselValues.begin(), 4) + ")";
+        std::string other = "Other clock source (per CKSEL)";
+        out.push_back(Field{c.extraName, fuse, bit, defaultBits(reg, bit), true, "", {}});
+        out.back().options = {option(0, 1, &picked), option(1, 1, &other)};
+    }
+
+    // Too narrow to split (ATtiny13): one CKSEL field over the whole run.
+    if (bitCount(c.run) <= 4) {
+        Field cksel{"CKSEL", fuse, c.run, defaultBits(reg, c.run), true, "", {}};
+        for (unsigned v = 0; v <= c.run; ++v) {
+            auto it = normal.find(v);
+            cksel.options.push_back(
+                option(v, bitCount(c.run), it == normal.end() ? nullptr : &it->second));
+        }
+        out.push_back(cksel);
+        return true;
+    }
+
+    Field cksel{"CKSEL", fuse, c.cksel, defaultBits(reg, c.cksel), true, "", {}};
+    std::vector<std::pair<std::vector<std::string>, std::vector<unsigned>>> tables;
+    for (unsigned v = 0; v <= c.cksel; ++v) {
+        // Some chips pick between two sources with the SUT bits (ceramic
+        // resonator or crystal): the CKSEL text names both and each start-up
+        // time names its own.
+        std::vector<std::string> sources, startups(4), sourceOf(4);
+        bool any = false;
+        for (unsigned s = 0; s < 4; ++s) {
+            auto it = normal.find((s << sutShift) | v);
+            if (it == normal.end()) continue;
+            auto [source, startup] = splitClockCaption(it->second);
+            if (std::find(sources.begin(), sources.end(), source) == sources.end()) {
+                sources.push_back(source);
+            }
+            startups[s] = startup;
+            sourceOf[s] = source;
+            any = true;
+        }
+        std::string source;
+        for (const std::string& one : sources) source += (source.empty() ? "" : " / ") + one;
+        if (sources.size() > 1) {
+            for (unsigned s = 0; s < 4; ++s) {
+                if (!startups[s].empty()) startups[s] += "; " + sourceOf[s];
+            }
+        }
+        cksel.options.push_back(option(v, ckselWidth, any ? &source : nullptr));
+        if (!any) continue;
+        auto same = std::find_if(tables.begin(), tables.end(),
+                                 [&](const auto& t) { return t.first == startups; });
+        if (same == tables.end()) {
+            tables.push_back({startups, {v}});
+        } else {
+            same->second.push_back(v);
+        }
+    }
+    out.push_back(cksel);
+
+    for (const auto& [startups, ckselValues] : tables) {
+        Field sut{"SUT", fuse, c.sut, defaultBits(reg, c.sut), true, "", {}};
+        for (unsigned v : ckselValues) {
+            if (!sut.ckselGroup.empty()) sut.ckselGroup += ",";
+            sut.ckselGroup += binary(v, ckselWidth);
+        }
+        for (unsigned s = 0; s < 4; ++s) {
+            const std::string* caption = startups[s].empty() ? nullptr : &startups[s];
+            sut.options.push_back(option(s, 2, caption));
+        }
+        out.push_back(sut);
+    }
+    return true;
+}
+
+// Tree lookups go by text: within a field, and across all SUT tables of a
+// chip, one text must always stand for one value. Texts that do not get the
+// value appended.
+void makeTextsUnambiguous(std::vector<Field>& fields) {
+    std::map<std::string, std::map<std::string, std::set<std::string>>> valuesOfText;
+    for (const Field& f : fields) {
+        std::string scope = f.name == "SUT" ? "SUT" : f.name + "@" + f.fuse;
+        for (const Option& o : f.options) {
+            if (!o.reserved) valuesOfText[scope][o.tips].insert(o.value);
+        }
+    }
+    for (Field& f : fields) {
+        std::string scope = f.name == "SUT" ? "SUT" : f.name + "@" + f.fuse;
+        for (Option& o : f.options) {
+            if (!o.reserved && valuesOfText[scope][o.tips].size() > 1) {
+                o.tips += " (" + f.name + "=" + o.value + ")";
+            }
+        }
+    }
+}
+
+struct Placed {
+    int topBit;
+    std::vector<Field> fields;
+};
+
+bool registerFields(const AtdfRegister& reg, std::vector<Field>& out, std::string& error) {
+    std::vector<Placed> placed;
+    for (const AtdfBitfield& f : reg.fields) {
+        Placed p{highBit(f.mask), {}};
+        if (isClockField(f)) {
+            ClockLayout c = clockLayout(f);
+            std::vector<Field> clock;
+            if (!clockFields(reg, f, clock, error)) return false;
+            // the extra bits sort by their own position, the rest by the run's
+            std::size_t extras = static_cast<std::size_t>(bitCount(c.extra));
+            for (std::size_t i = 0; i < extras; ++i)
+                placed.push_back({highBit(clock[i].mask), {clock[i]}});
+            p.topBit = highBit(c.run);
+            p.fields.assign(clock.begin() + static_cast<long>(extras), clock.end());
+        } else {
+            p.fields.emplace_back();
+            if (!plainField(reg, f, p.fields.back(), error)) return false;
+        }
+        placed.push_back(p);
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.topBit > b.topBit; });
+    for (const Placed& p : placed) out.insert(out.end(), p.fields.begin(), p.fields.end());
+    return true;
+}
+
+}  // namespace
+
+std::string binary(unsigned value, int width) {
+    std::string s;
+    for (int b = width - 1; b >= 0; --b) s += (value >> b) & 1 ? '1' : '0';
+    return s;
+}
+
+bool buildFields(const AtdfChip& chip, std::vector<Field>& fields, std::string& error) {
+    for (const char* name : {"LOW", "HIGH", "EXTENDED"}) {
+        const AtdfRegister* reg = findRegister(chip, name);
+        if (reg != nullptr && !registerFields(*reg, fields, error)) return false;
+    }
+    if (chip.lock && !registerFields(*chip.lock, fields, error)) return false;
+    makeTextsUnambiguous(fields);
+    return true;
+}
+
+std::string bitNames(const AtdfRegister* reg) {
+    std::string names;
+    for (int b = 7; b >= 0; --b) {
+        unsigned bit = 1u << b;
+        std::string name = "NA";
+        for (const AtdfBitfield& f : reg != nullptr ? reg->fields : std::vector<AtdfBitfield>{}) {
+            if (!(f.mask & bit)) continue;
+            if (isClockField(f)) {
+                ClockLayout c = clockLayout(f);
+                if (c.extra & bit) {
+                    name = c.extraName;
+                } else if (c.cksel & bit) {
+                    name = "CKSEL" + std::to_string(b - lowBit(c.cksel));
+                } else {
+                    name = "SUT" + std::to_string(b - lowBit(c.sut));
+                }
+            } else if (bitCount(f.mask) == 1) {
+                name = f.name;
+            } else {
+                name = f.name + std::to_string(b - lowBit(f.mask));
+            }
+        }
+        names += (b == 7 ? "" : "|") + name;
+    }
+    return names;
+}
+
+}  // namespace devicedb
