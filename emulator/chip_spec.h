@@ -1,0 +1,46 @@
+// Datasheet facts of the target chips the virtual USBasp can carry.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lorvane::emu {
+
+enum class ChipFamily : uint8_t { Avr, S51 };
+
+// A fuse bit by its byte (0 low, 1 high, 2 extended) and mask; mask 0 = the chip lacks it.
+struct FuseBit {
+    uint8_t byte = 0;
+    uint8_t mask = 0;
+};
+
+struct ChipSpec {
+    std::string name;
+    ChipFamily family = ChipFamily::Avr;
+    std::array<uint8_t, 3> signature{};
+    uint32_t flashSize = 0;      // bytes
+    uint16_t flashPageSize = 0;  // bytes; 0 = written a byte at a time
+    uint16_t eepromSize = 0;
+    uint8_t eepromPageSize = 0;
+    bool eepromPageWrite = false;  // C1/C2 page instructions over ISP
+    // Fuse bytes that exist (bits of a missing or unused position read as 1).
+    std::array<uint8_t, 3> fuseMask{};
+    std::array<uint8_t, 3> fuseDefault{0xFF, 0xFF, 0xFF};
+    FuseBit spien, eesave, rstdisbl, dwen, ckdiv8;
+    // Clock source: CKSEL = low fuse & ckselMask; the table gives the RC frequency in Hz
+    // for each CKSEL value, 0 where the choice needs an external crystal or clock.
+    uint8_t ckselMask = 0x0F;
+    std::array<uint32_t, 16> ckselHz{};
+    uint8_t lockMask = 0x3F;           // lock bits that exist
+    std::vector<uint8_t> calibration;  // by address; size 1, 2 or 4
+    // Minimum wait delays in microseconds: chip erase, flash page, EEPROM byte, fuse/lock.
+    uint32_t eraseUs = 9000, flashUs = 4500, eepromUs = 9000, fuseUs = 4500;
+};
+
+// The chip table (lookup by name, case-insensitive); nullptr when unknown.
+const ChipSpec* findChip(const std::string& name);
+const std::vector<ChipSpec>& allChips();
+
+}  // namespace lorvane::emu

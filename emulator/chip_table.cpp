@@ -1,0 +1,238 @@
+// The virtual chips, written from the datasheets' serial-programming facts:
+// signatures, memory and page sizes, fuse layouts and factory values,
+// calibration bytes by address and the minimum wait delays.
+#include "emulator/chip_spec.h"
+
+#include <algorithm>
+#include <cctype>
+#include <tuple>
+#include <utility>
+
+namespace lorvane::emu {
+namespace {
+
+constexpr uint32_t kHz = 1000, MHz = 1000000;
+
+// Builders for the recurring fuse layouts; each chip then sets what differs.
+
+// ATmega8/16/32/64/128 style: CKSEL 0001..0100 calibrated RC 1/2/4/8 MHz,
+// external RC and crystal choices need parts the virtual board lacks.
+ChipSpec megaRc(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
+                uint16_t eeprom, uint8_t epage, bool epageWrite) {
+    ChipSpec c;
+    c.name = name;
+    c.signature = sig;
+    c.flashSize = flash;
+    c.flashPageSize = page;
+    c.eepromSize = eeprom;
+    c.eepromPageSize = epage;
+    c.eepromPageWrite = epageWrite;
+    c.fuseMask = {0xFF, 0xFF, 0x00};
+    c.fuseDefault = {0xE1, 0x99, 0xFF};
+    c.spien = {1, 0x20};
+    c.eesave = {1, 0x08};
+    c.ckselHz = {0, 1 * MHz, 2 * MHz, 4 * MHz, 8 * MHz};
+    c.calibration = {0xA4, 0xA8, 0xAC, 0xB0};
+    return c;
+}
+
+// The CKDIV8 generation (ATmega48..328P, 164P..1284P, 640..2560, modern ATtinys):
+// CKSEL 0010 is the 8 MHz RC, CKDIV8 programmed at the factory.
+ChipSpec megaDiv8(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
+                  uint16_t eeprom, uint8_t epage) {
+    ChipSpec c;
+    c.name = name;
+    c.signature = sig;
+    c.flashSize = flash;
+    c.flashPageSize = page;
+    c.eepromSize = eeprom;
+    c.eepromPageSize = epage;
+    c.eepromPageWrite = true;
+    c.fuseMask = {0xFF, 0xFF, 0x07};
+    c.fuseDefault = {0x62, 0xDF, 0xFF};
+    c.ckdiv8 = {0, 0x80};
+    c.spien = {1, 0x20};
+    c.eesave = {1, 0x08};
+    c.rstdisbl = {1, 0x80};
+    c.dwen = {1, 0x40};
+    c.ckselHz = {0, 0, 8 * MHz, 128 * kHz};
+    c.calibration = {0x9B};
+    c.eraseUs = 9000;
+    c.eepromUs = 3600;
+    return c;
+}
+
+// ATmega640/1280/2560 and 164P..1284P: JTAG instead of debugWIRE.
+ChipSpec megaJtagDiv8(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t eeprom,
+                      uint32_t eraseUs) {
+    ChipSpec c = megaDiv8(name, sig, flash, 256, eeprom, 8);
+    c.fuseDefault = {0x62, 0x99, 0xFF};
+    c.rstdisbl = {};
+    c.dwen = {};
+    c.eraseUs = eraseUs;
+    c.eepromUs = 9000;
+    c.fuseUs = 9000;
+    return c;
+}
+
+ChipSpec tinyX5(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
+                uint16_t eeprom) {
+    ChipSpec c = megaDiv8(name, sig, flash, page, eeprom, 4);
+    c.fuseMask = {0xFF, 0xFF, 0x01};
+    c.fuseDefault = {0x62, 0xDF, 0xFF};
+    // CKSEL 0001 PLL 16 MHz, 0010 RC 8 MHz, 0011 6.4 MHz (ATtiny15 mode), 0100 128 kHz
+    c.ckselHz = {0, 16 * MHz, 8 * MHz, 6400 * kHz, 128 * kHz};
+    c.calibration = {0x8E, 0x6C};
+    c.eraseUs = 4500;
+    c.eepromUs = 4000;
+    return c;
+}
+
+ChipSpec s51(const char* name, uint8_t sig1, uint32_t flash) {
+    ChipSpec c;
+    c.name = name;
+    c.family = ChipFamily::S51;
+    c.signature = {0x1E, sig1, 0x06};
+    c.flashSize = flash;
+    c.fuseMask = {0, 0, 0};
+    c.lockMask = 0x07;  // LB1..LB3
+    c.eraseUs = 500000;
+    c.flashUs = 4500;
+    return c;
+}
+
+std::vector<ChipSpec> buildTable() {
+    std::vector<ChipSpec> t;
+
+    // ATtiny13/13A: CKSEL is two bits (00 external, 01 4.8 MHz, 10 9.6 MHz, 11 128 kHz).
+    for (const char* n : {"ATtiny13", "ATtiny13A"}) {
+        ChipSpec c;
+        c.name = n;
+        c.signature = {0x1E, 0x90, 0x07};
+        c.flashSize = 1024;
+        c.flashPageSize = 32;
+        c.eepromSize = 64;
+        c.eepromPageSize = 4;
+        c.eepromPageWrite = true;
+        c.fuseMask = {0xFF, 0x1F, 0x00};
+        c.fuseDefault = {0x6A, 0xFF, 0xFF};
+        c.spien = {0, 0x80};
+        c.eesave = {0, 0x40};
+        c.ckdiv8 = {0, 0x10};
+        c.dwen = {1, 0x08};
+        c.rstdisbl = {1, 0x01};
+        c.ckselMask = 0x03;
+        c.ckselHz = {0, 4800 * kHz, 9600 * kHz, 128 * kHz};
+        c.lockMask = 0x03;
+        c.calibration = {0x5D, 0x4A};
+        c.eraseUs = 4000;
+        c.eepromUs = 4000;
+        t.push_back(c);
+    }
+    t.push_back(tinyX5("ATtiny25", {0x1E, 0x91, 0x08}, 2048, 32, 128));
+    t.push_back(tinyX5("ATtiny45", {0x1E, 0x92, 0x06}, 4096, 64, 256));
+    t.push_back(tinyX5("ATtiny85", {0x1E, 0x93, 0x0B}, 8192, 64, 512));
+    for (const char* n : {"ATtiny2313", "ATtiny2313A"}) {
+        ChipSpec c = tinyX5(n, {0x1E, 0x91, 0x0A}, 2048, 32, 128);
+        c.fuseDefault = {static_cast<uint8_t>(c.name == "ATtiny2313" ? 0x64 : 0x62), 0xDF, 0xFF};
+        c.dwen = {1, 0x80};
+        c.eesave = {1, 0x40};
+        c.spien = {1, 0x20};
+        c.rstdisbl = {1, 0x01};
+        // CKSEL 0010 RC 4 MHz, 0100 RC 8 MHz, 0110 128 kHz
+        c.ckselHz = {0, 0, 4 * MHz, 0, 8 * MHz, 0, 128 * kHz};
+        c.calibration = {0x5A, 0x2F};
+        c.eraseUs = 9000;
+        t.push_back(c);
+    }
+    {
+        // ATtiny26: its own fuse layout and no EEPROM page instructions.
+        ChipSpec c = megaRc("ATtiny26", {0x1E, 0x91, 0x09}, 2048, 32, 128, 4, false);
+        c.fuseMask = {0xFF, 0x1F, 0x00};
+        c.fuseDefault = {0xE1, 0xF7, 0xFF};
+        c.rstdisbl = {1, 0x10};
+        c.spien = {1, 0x08};
+        c.eesave = {1, 0x04};
+        c.lockMask = 0x03;
+        c.calibration = {0xA1, 0xA5, 0xAA, 0xAE};
+        c.fuseUs = 9000;
+        t.push_back(c);
+    }
+
+    for (const char* n : {"ATmega8", "ATmega8A"}) {
+        ChipSpec c = megaRc(n, {0x1E, 0x93, 0x07}, 8192, 64, 512, 4, false);
+        c.fuseDefault = {0xE1, 0xD9, 0xFF};
+        c.rstdisbl = {1, 0x80};
+        c.eraseUs = 10000;
+        c.fuseUs = 2000;
+        t.push_back(c);
+    }
+    for (const char* n : {"ATmega16", "ATmega16A"}) {
+        t.push_back(megaRc(n, {0x1E, 0x94, 0x03}, 16384, 128, 512, 4, true));
+    }
+    for (const char* n : {"ATmega32", "ATmega32A"}) {
+        ChipSpec c = megaRc(n, {0x1E, 0x95, 0x02}, 32768, 128, 1024, 4, true);
+        c.fuseUs = 2000;
+        t.push_back(c);
+    }
+    for (auto [n, s2, flash] :
+         {std::make_tuple("ATmega64", 0x96, 65536u), std::make_tuple("ATmega128", 0x97, 131072u)}) {
+        ChipSpec c = megaRc(n, {0x1E, static_cast<uint8_t>(s2), 0x02}, flash, 256,
+                            static_cast<uint16_t>(flash / 32), 8, false);
+        c.fuseMask = {0xFF, 0xFF, 0x03};
+        c.fuseDefault = {0xE1, 0x99, 0xFD};
+        t.push_back(c);
+    }
+
+    {
+        ChipSpec c = megaDiv8("ATmega48", {0x1E, 0x92, 0x05}, 4096, 64, 256, 4);
+        c.fuseMask = {0xFF, 0xFF, 0x01};
+        c.eraseUs = 45000;
+        t.push_back(c);
+    }
+    for (auto [n, s2, s3, flash, page] : {std::make_tuple("ATmega88", 0x93, 0x0A, 8192u, 64),
+                                          std::make_tuple("ATmega88P", 0x93, 0x0F, 8192u, 64),
+                                          std::make_tuple("ATmega168", 0x94, 0x06, 16384u, 128),
+                                          std::make_tuple("ATmega168P", 0x94, 0x0B, 16384u, 128)}) {
+        ChipSpec c = megaDiv8(n, {0x1E, static_cast<uint8_t>(s2), static_cast<uint8_t>(s3)}, flash,
+                              static_cast<uint16_t>(page), 512, 4);
+        c.fuseDefault = {0x62, 0xDF, 0xF9};
+        t.push_back(c);
+    }
+    for (auto [n, s3] : {std::make_pair("ATmega328", 0x14), std::make_pair("ATmega328P", 0x0F)}) {
+        ChipSpec c = megaDiv8(n, {0x1E, 0x95, static_cast<uint8_t>(s3)}, 32768, 128, 1024, 4);
+        c.fuseDefault = {0x62, 0xD9, 0xFF};
+        t.push_back(c);
+    }
+    t.push_back(megaJtagDiv8("ATmega644P", {0x1E, 0x96, 0x0A}, 65536, 2048, 55000));
+    t.push_back(megaJtagDiv8("ATmega1284P", {0x1E, 0x97, 0x05}, 131072, 4096, 55000));
+    t.push_back(megaJtagDiv8("ATmega640", {0x1E, 0x96, 0x08}, 65536, 4096, 9000));
+    t.push_back(megaJtagDiv8("ATmega1280", {0x1E, 0x97, 0x03}, 131072, 4096, 9000));
+    t.push_back(megaJtagDiv8("ATmega2560", {0x1E, 0x98, 0x01}, 262144, 4096, 9000));
+
+    t.push_back(s51("AT89S51", 0x51, 4096));
+    t.push_back(s51("AT89S52", 0x52, 8192));
+    return t;
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+const std::vector<ChipSpec>& allChips() {
+    static const std::vector<ChipSpec> table = buildTable();
+    return table;
+}
+
+const ChipSpec* findChip(const std::string& name) {
+    for (const ChipSpec& c : allChips())
+        if (sameName(c.name, name)) return &c;
+    return nullptr;
+}
+
+}  // namespace lorvane::emu

@@ -1,0 +1,78 @@
+// The USBasp firmware's vendor requests, as the 2011 firmware answers them,
+// with the connect options (clock option, 8051 mode) of the programmers this
+// program targets. One call is one control transfer with its whole data stage.
+#pragma once
+
+#include <cstdint>
+
+#include "emulator/chip.h"
+#include "emulator/virtual_clock.h"
+
+namespace lorvane::emu {
+
+enum UsbaspFunc : uint8_t {
+    kFuncConnect = 1,
+    kFuncDisconnect = 2,
+    kFuncTransmit = 3,
+    kFuncReadFlash = 4,
+    kFuncEnableProg = 5,
+    kFuncWriteFlash = 6,
+    kFuncReadEeprom = 7,
+    kFuncWriteEeprom = 8,
+    kFuncSetLongAddress = 9,
+    kFuncSetIspSck = 10,
+    kFuncGetCapabilities = 127,
+};
+
+enum BlockFlags : uint8_t { kBlockFirst = 1, kBlockLast = 2 };
+
+class Firmware {
+public:
+    Firmware(VirtualClock& clock, const CostModel& cost) : clock_(clock), cost_(cost) {}
+
+    // The chip on the ISP cable, nullptr when none is connected.
+    void attachChip(Chip* chip) { chip_ = chip; }
+    Chip* chip() const { return chip_; }
+
+    // Handles vendor request `func` (wValue, wIndex, wLength as on the wire);
+    // `data` holds the OUT stage or receives the IN stage. Returns the number
+    // of data bytes moved. Adds the programmer's own time to the clock.
+    int request(uint8_t func, uint16_t value, uint16_t index, uint16_t length, uint8_t* data);
+
+    bool connected() const { return connected_; }
+    bool s51Mode() const { return s51_; }
+    uint32_t sckHz() const { return sckHz_; }
+    uint64_t ispExchanges() const { return ispExchanges_; }
+
+private:
+    IspBytes isp(const IspBytes& cmd);
+    IspBytes transmit(const IspBytes& cmd);  // request 3, with the 8051 forms
+    IspBytes s51LockWrite(uint8_t value);
+    void waitUnits(uint32_t n);  // the firmware's 320 us timer ticks
+    void connect(uint8_t clockOption, bool s51);
+    uint8_t enterProgramming();
+    void updateExtendedAddress(uint32_t address);
+    uint8_t readFlash(uint32_t address);
+    void loadFlash(uint32_t address, uint8_t value, bool paged);
+    void flushPage(uint32_t address, uint8_t pollValue);
+    void writeBlock(bool flash, uint8_t* data, uint16_t length);
+
+    VirtualClock& clock_;
+    const CostModel& cost_;
+    Chip* chip_ = nullptr;
+
+    bool connected_ = false;
+    bool s51_ = false;
+    uint32_t sckHz_ = 375000;
+    bool sckRequested_ = false;  // request 10 since the last connect
+    uint8_t sckOption_ = 0;
+    bool longAddress_ = false;  // request 9 since the last connect
+    uint32_t address_ = 0;
+    uint16_t pageSize_ = 0;
+    uint16_t pageCounter_ = 0;
+    uint8_t blockFlags_ = 0;
+    int hiAddr_ = -1;  // extended address byte last sent, -1 after connect
+    uint64_t ispExchanges_ = 0;
+};
+
+}  // namespace lorvane::emu

@@ -1,0 +1,107 @@
+// The virtual USBasp on a umockdev test bed: /dev/bus/usb/001/002 (0x16C0/
+// 0x05DC, "www.fischl.de"/"USBasp") and its sysfs entry, served by the
+// firmware and chip models through usbfs ioctls (libusb 0.1 USBDEVFS_CONTROL,
+// libusb 1.0 SUBMITURB/REAPURB).
+//
+// In-process use: the process must run with LD_PRELOAD=libumockdev-preload.so.0
+// (after the sanitizer runtime); creating a TestBed sets UMOCKDEV_DIR, so the
+// process's own libusb calls then reach the virtual device. Requests are
+// served on umockdev's thread; every accessor here is thread-safe. Create one
+// TestBed at a time; several in sequence are fine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "emulator/chip.h"
+#include "emulator/fault_plan.h"
+#include "emulator/virtual_usbasp.h"
+
+namespace lorvane::emu {
+
+// Identity and place on the bus of a device node.
+struct NodeInfo {
+    int bus = 1;
+    int devnum = 2;
+    uint16_t vendor = 0x16C0;
+    uint16_t product = 0x05DC;
+    std::string manufacturer = "www.fischl.de";
+    std::string productName = "USBasp";
+};
+
+class TestBed {
+public:
+    // The programmer at 001/002 with `chip` on its cable. Throws
+    // std::runtime_error when umockdev fails, std::invalid_argument for an
+    // unknown chip.
+    explicit TestBed(const std::string& chip = "ATmega8", const FaultPlan& faults = {});
+    ~TestBed();
+    TestBed(const TestBed&) = delete;
+    TestBed& operator=(const TestBed&) = delete;
+
+    // Another device node served by its own model (a second programmer, or a
+    // device with other ids); returns its index (the first programmer is 0).
+    int addDevice(const NodeInfo& node, const std::string& chip = "ATmega8");
+    int deviceCount() const;
+
+    std::string rootDir() const;  // what UMOCKDEV_DIR points at
+
+    // --- the chip (device 0 unless an index is given) ---
+    std::string chipName(int dev = 0) const;
+    void replaceChip(const std::string& chip, int dev = 0);  // factory-fresh chip
+    ChipState chipState(int dev = 0) const;
+    void setChipState(const ChipState& state, int dev = 0);
+    std::vector<uint8_t> flash(int dev = 0) const;
+    std::vector<uint8_t> eeprom(int dev = 0) const;
+    std::array<uint8_t, 3> fuses(int dev = 0) const;  // low, high, extended
+    uint8_t lockByte(int dev = 0) const;
+    void setFlash(uint32_t address, const std::vector<uint8_t>& bytes, int dev = 0);
+    void setEeprom(uint32_t address, const std::vector<uint8_t>& bytes, int dev = 0);
+    void setFuses(const std::array<uint8_t, 3>& fuses, int dev = 0);
+    void setLockByte(uint8_t lock, int dev = 0);
+    void setCalibration(const std::vector<uint8_t>& bytes, int dev = 0);
+    void setSignature(const std::array<uint8_t, 3>& sig, int dev = 0);
+    void setExternalClock(uint32_t hz, int dev = 0);  // crystal on the board, 0 = none
+    bool chipProgramming(int dev = 0) const;          // programming enabled right now
+
+    // --- what went over the bus ---
+    std::vector<SetupRecord> log(int dev = 0) const;        // every control transfer
+    std::vector<SetupRecord> vendorLog(int dev = 0) const;  // USBasp requests only
+    void clearLog(int dev = 0);
+    Counters counters(int dev = 0) const;
+    void resetRequestCount(int dev = 0);  // fault request numbers count from here
+    VirtualClock clock(int dev = 0) const;
+    double virtualSeconds(int dev = 0) const;  // modelled bus time
+    uint32_t sckHz(int dev = 0) const;         // SCK of the last connect
+    bool connected(int dev = 0) const;         // holding the target in reset
+
+    // --- faults ---
+    void unplug(int dev = 0);  // device gone: node removed, open handles get ENODEV
+    void plug(int dev = 0);    // back on the bus (same place)
+    bool plugged(int dev = 0) const;
+    void setChipConnected(bool on, int dev = 0);
+    void unplugAfter(int requests, int dev = 0);  // 0 = never
+    void timeoutAt(int request, int dev = 0);     // 0 = none
+    void shortReplyAt(int request, int dev = 0);  // 0 = none
+    void setMaxClockOption(int k, int dev = 0);   // -1 = any
+    // Timeouts of libusb 0.1 requests complete at once with ETIMEDOUT (the
+    // virtual clock is charged); with real timeouts they take the request's
+    // own timeout in wall time. libusb 1.0 URBs always wait for the client's
+    // own cancellation.
+    void setRealTimeouts(bool on);
+
+    // Runs `fn` on device `dev`'s model under the bed's lock.
+    void with(const std::function<void(VirtualUsbasp&)>& fn, int dev = 0);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lorvane::emu

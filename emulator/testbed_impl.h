@@ -1,0 +1,47 @@
+// Internals shared by the test bed and its usbfs ioctl handler.
+#pragma once
+
+#include <umockdev.h>
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "emulator/testbed.h"
+
+namespace lorvane::emu {
+
+struct Node {
+    bool rootHub = false;  // the bus's root hub: enumerated, never programmed
+    NodeInfo info;
+    std::string devnode;  // /dev/bus/usb/BBB/DDD
+    std::string syspath;  // /sys/devices/... of the device
+    std::unique_ptr<VirtualUsbasp> model;
+    UMockdevIoctlBase* handler = nullptr;
+    bool onBus = false;
+    std::deque<gulong> reapable;  // URBs completed and waiting for REAPURB
+    std::vector<gulong> hung;     // URBs that will only end by DISCARDURB
+    std::chrono::steady_clock::time_point lastDone{};
+    bool anyDone = false;
+    TestBed::Impl* bed = nullptr;
+};
+
+struct TestBed::Impl {
+    std::recursive_mutex mutex;
+    UMockdevTestbed* tb = nullptr;
+    std::vector<std::unique_ptr<Node>> nodes;
+    bool realTimeouts = false;
+
+    std::vector<std::unique_ptr<Node>> hubs;
+
+    Node& node(int dev);
+    void ensureRootHub(int bus);
+    void putOnBus(Node& n);    // sysfs entry and device node; lock held
+    void takeOffBus(Node& n);  // lock held
+};
+
+// Connects the ioctl handler of `n` (usbfs_handler.cpp).
+UMockdevIoctlBase* makeUsbfsHandler(Node& n);
+
+}  // namespace lorvane::emu
