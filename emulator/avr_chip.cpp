@@ -48,12 +48,18 @@ IspBytes AvrChip::transfer(const IspBytes& c, uint64_t now) {
     if (!listening_) return {0xFF, 0xFF, 0xFF, 0xFF};  // MISO left floating high
     // The shift register echoes each byte one byte later.
     IspBytes r{shift_, c[0], c[1], c[2]};
-    shift_ = c[3];
     if (!enabled_) {
-        if (c[0] == 0xAC && c[1] == 0x53 && fresh_) enabled_ = true;
-        fresh_ = enabled_;
-        return r;
+        // Right after reset the chip waits for programming enable; anything
+        // else first leaves it out of step until the next reset.
+        if (c[0] == 0xAC && c[1] == 0x53 && fresh_) {
+            enabled_ = true;
+            shift_ = c[3];
+            return r;
+        }
+        fresh_ = false;
+        return {0xFF, 0xFF, 0xFF, 0xFF};
     }
+    shift_ = c[3];
     r[3] = execute(c, now);
     return r;
 }

@@ -31,14 +31,14 @@ int S51Chip::lockMode() const {
 IspBytes S51Chip::transfer(const IspBytes& c, uint64_t now) {
     if (!listening_) return {0xFF, 0xFF, 0xFF, 0xFF};
     IspBytes r{shift_, c[0], c[1], c[2]};
-    shift_ = c[3];
     if (!enabled_) {
-        if (c[0] == 0xAC && c[1] == 0x53) {
-            enabled_ = true;
-            r[3] = 0x69;
-        }
+        if (c[0] != 0xAC || c[1] != 0x53) return {0xFF, 0xFF, 0xFF, 0xFF};
+        enabled_ = true;
+        shift_ = c[3];
+        r[3] = 0x69;
         return r;
     }
+    shift_ = c[3];
     r[3] = execute(c, now);
     return r;
 }
