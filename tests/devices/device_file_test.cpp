@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,13 @@ struct ClassCase {
     uint8_t chipClass;
     bool fuses;
 };
+
+void PrintTo(const ClassCase& c, std::ostream* os) {
+    std::string text;
+    for (const char* p = c.typeAttributes; *p; ++p)
+        text += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    *os << "type_" << text;
+}
 
 class ChipClassOfType : public testing::TestWithParam<ClassCase> {};
 

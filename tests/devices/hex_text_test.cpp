@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,17 @@ struct HexCase {
     const char* text;
     uint32_t value;
 };
+
+// Short readable names for the test list: letters and digits only.
+std::string Safe(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) out += std::isalnum(c) ? static_cast<char>(c) : '_';
+    return out;
+}
+
+void PrintTo(const HexCase& c, std::ostream* os) {
+    *os << "text_" << Safe(c.text);
+}
 
 class StrHexToInt : public testing::TestWithParam<HexCase> {};
 
@@ -38,6 +51,10 @@ struct SplitCase {
     std::size_t count;
     std::vector<std::string> fields;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << "text_" << Safe(c.text) << "_count_" << c.count;
+}
 
 class SplitBarList : public testing::TestWithParam<SplitCase> {};
 
