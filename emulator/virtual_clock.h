@@ -6,10 +6,15 @@
 namespace lorvane::emu {
 
 // Costs of a low-speed USB control transfer and of the programmer's work.
+// Fitted to avrdude with a USBasp at 375 kHz on an ATmega8A (5670 bytes
+// written in 1.43 s, read back in 0.66 s; avrdude sends one set-long-address
+// and one 64-byte block request per page). OUT data packets cost more than
+// IN ones: the firmware must finish a packet's ISP work before it takes the
+// next one, and the host retries the refused packet later.
 struct CostModel {
-    uint64_t requestNs = 1000000;    // setup and status stages of one control transfer
-    uint64_t inPacketNs = 170000;    // one 8-byte data packet to the host
-    uint64_t outPacketNs = 170000;   // one 8-byte data packet from the host
+    uint64_t requestNs = 500000;     // setup and status stages of one control transfer
+    uint64_t inPacketNs = 120000;    // one 8-byte data packet to the host
+    uint64_t outPacketNs = 627500;   // one 8-byte data packet from the host
     uint64_t ispByteOverheadNs = 0;  // firmware work around each SPI byte
 };
 
