@@ -95,7 +95,8 @@ pid_t startChild(const Options& o) {
     // The preload library sleeps briefly after each emulated ioctl; with the
     // default 50 us timer slack every request would cost several times more.
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-    setpgid(0, 0);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
     execvp(o.command[0], o.command.data());
     std::perror(o.command[0]);
     _exit(127);
@@ -112,9 +113,9 @@ int waitChild(pid_t pid, double limitSeconds) {
         if (r < 0) return 125;
         if (Clock::now() > deadline) {
             std::cerr << "virtual-usbasp: time limit of " << limitSeconds << " s reached\n";
-            kill(-pid, SIGTERM);
+            kill(pid, SIGTERM);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             return 124;
         }
@@ -164,6 +165,9 @@ int main(int argc, char** argv) {
         if (haveState) bed.setChipState(saved);
         std::cerr << "[virtual-usbasp] " << o.chip
                   << " on a virtual USBasp, UMOCKDEV_DIR=" << bed.rootDir() << '\n';
+        // Ctrl-C goes to the command; the runner stays to save the state and log.
+        signal(SIGINT, SIG_IGN);
+        signal(SIGQUIT, SIG_IGN);
         int code = waitChild(startChild(o), o.timeoutSeconds);
 
         if (!o.state.empty() && !saveState(o.state, o.chip, bed.chipState()))
