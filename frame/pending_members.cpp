@@ -1,0 +1,82 @@
+// Members whose work is still to be built. Each body moves to its subsystem's
+// folder when that work lands; until then the window has them with their
+// final signatures and they do nothing.
+#include "frame/USBASPFrm.h"
+
+// clang-format off
+bool USBASPFrm::chipInit() { return false; }
+bool USBASPFrm::chipEntryProgram() { return false; }
+bool USBASPFrm::chipErasure() { return false; }
+bool USBASPFrm::chipSignature(unsigned char*) { return false; }
+bool USBASPFrm::chipCrystal(unsigned char*) { return false; }
+bool USBASPFrm::chipRWLock(unsigned char, unsigned char*) { return false; }
+bool USBASPFrm::chipRWFuse(unsigned char, unsigned char, unsigned char*) { return false; }
+unsigned char USBASPFrm::ReadID() { return 0; }
+bool USBASPFrm::EraseTarget() { return false; }
+void USBASPFrm::WxBtnReadIDClick(wxCommandEvent&) {}
+void USBASPFrm::WxBtnErasureClick(wxCommandEvent&) {}
+void USBASPFrm::WxBtnResetMCUClick(wxCommandEvent&) {}
+bool USBASPFrm::ReadFuse() { return false; }
+bool USBASPFrm::WriteFuseBit() { return false; }
+bool USBASPFrm::WriteLockBit() { return false; }
+void USBASPFrm::WxBtnReadFuseClick(wxCommandEvent&) {}
+void USBASPFrm::WxBtnWriteFuseClick(wxCommandEvent&) {}
+void USBASPFrm::WxBtnReadLockBitClick(wxCommandEvent&) {}
+void USBASPFrm::WxBtnWriteLockBitClick(wxCommandEvent&) {}
+void USBASPFrm::WxBtnReadClockClick(wxCommandEvent&) {}
+void USBASPFrm::WxTBReadFuseClick(wxCommandEvent&) {}
+void USBASPFrm::WxTBWriteFuseClick(wxCommandEvent&) {}
+int USBASPFrm::Hex2Bin(FlashEEPROM) { return 0; }
+int USBASPFrm::OpenFile(FlashEEPROM) { return 0; }
+void USBASPFrm::WxTBOpenFLASHClick(wxCommandEvent&) {}
+void USBASPFrm::WxTBOpenEEPROMClick(wxCommandEvent&) {}
+int USBASPFrm::ChipWrite(unsigned char) { return 0; }
+void USBASPFrm::SetProgress(unsigned char) {}
+int USBASPFrm::ChipVerify(unsigned char) { return 0; }
+int USBASPFrm::ReadTarget(unsigned char) { return 0; }
+int USBASPFrm::ChipCheckBlank(unsigned char) { return 0; }
+void USBASPFrm::WxTimer_sysTimer(wxTimerEvent&) {}
+void USBASPFrm::WxBtnProgrameClick(wxCommandEvent&) {}
+void USBASPFrm::WxTBProgramingClick(wxCommandEvent&) {}
+void USBASPFrm::WxTBReadFLASHClick(wxCommandEvent&) {}
+void USBASPFrm::WxTBReadEEPROMClick(wxCommandEvent&) {}
+void USBASPFrm::RefreshFuse() {}
+wxString USBASPFrm::BYTE2Bin(unsigned char, unsigned char) { return wxString(); }
+unsigned char USBASPFrm::GetFusePos(unsigned char) { return 8; }
+void USBASPFrm::WxChkFuseL7Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseL6Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseL5Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseL4Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseL3Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseL2Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseL1Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseL0Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseH7Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseH6Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseH5Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseH4Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseH3Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseH2Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseH1Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseH0Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseExt0Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseExt1Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseExt2Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseExt3Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseExt4Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseExt5Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseExt6Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkFuseExt7Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkLB1Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkLB2Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkBLB01Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkBLB02Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkBLB11Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkBLB12Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkNA6Click(wxCommandEvent&) {}
+void USBASPFrm::WxChkNA7Click(wxCommandEvent&) {}
+void USBASPFrm::WxBtnDefautFuseClick(wxCommandEvent&) {}
+void USBASPFrm::RefreshFuseGuide() {}
+wxString USBASPFrm::SelectFuseValue(wxString, wxString, wxString*, wxString*) { return wxString(); }
+void USBASPFrm::WxTreeCtrl1SelChanged(wxTreeEvent&) {}
+// clang-format on

@@ -1,0 +1,48 @@
+// Answers the frame's modal dialogs in tests: every message box and file
+// dialog passes through wxWidgets' modal dialog hook, is recorded and gets the
+// next queued answer. A dialog with no answer queued fails the test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/modalhook.h>
+#include <wx/wx.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+struct ShownDialog {
+    std::string className;
+    std::string message;  // message boxes
+    std::string caption;  // message box caption, file dialog prompt
+    long style = 0;       // message box style (buttons and icon)
+};
+
+class DialogAnswerer : public wxModalDialogHook {
+public:
+    DialogAnswerer() { Register(); }
+    ~DialogAnswerer() override;
+
+    // Queues the answer of the next dialog: wxID_OK, wxID_YES, wxID_NO,
+    // wxID_CANCEL; for a file dialog answered wxID_OK, the path it returns.
+    void Answer(int id, const wxString& filePath = wxString());
+    // Answers still queued (a test normally ends with none).
+    size_t Pending() const { return answers_.size(); }
+
+    std::vector<ShownDialog> shown;
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+
+private:
+    std::deque<std::pair<int, wxString>> answers_;
+};
+
+// Message-box style helpers for assertions.
+bool HasErrorIcon(long style);
+bool HasQuestionIcon(long style);
+bool HasInfoIcon(long style);
+
+// GTK's file chooser takes a path asynchronously; waits until it has it.
+bool SetFileDialogPath(wxFileDialog* dialog, const wxString& path, int timeoutMs = 1000);

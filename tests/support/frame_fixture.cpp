@@ -1,0 +1,99 @@
+#include "tests/support/frame_fixture.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/tone.h"
+
+namespace fs = std::filesystem;
+
+void YieldFor(int ms) {
+    wxStopWatch watch;
+    do {
+        wxTheApp->Yield(true);
+        wxMilliSleep(1);
+    } while (watch.Time() < ms);
+}
+
+std::string FrameTest::DeviceXmlSource() const {
+    return std::string(LORVANE_SOURCE_DIR) + "/data/device.xml";
+}
+
+void FrameTest::SetUp() {
+    char pattern[] = "/tmp/lorvane-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    workDir_ = pattern;
+    const std::string text = DeviceXmlText();
+    const std::string source = DeviceXmlSource();
+    if (!text.empty()) {
+        std::ofstream(workDir_ + "/device.xml", std::ios::binary) << text;
+    } else if (!source.empty() && fs::exists(source)) {
+        fs::copy_file(source, workDir_ + "/device.xml");
+    }
+    oldDir_ = fs::current_path().string();
+    fs::current_path(workDir_);
+
+    lorvane::SetToneObserver([this](unsigned hz, unsigned ms) {
+        std::lock_guard<std::mutex> lock(tonesMutex_);
+        tones_.push_back({hz, ms});
+    });
+
+    ExpectStartupDialogs();
+    frame = new USBASPFrm(nullptr);
+    frameRef_ = frame;
+    frame->Show();
+}
+
+void FrameTest::TearDown() {
+    DestroyFrame();
+    lorvane::SetToneObserver(nullptr);
+    if (!oldDir_.empty()) fs::current_path(oldDir_);
+    std::error_code ignored;
+    if (!workDir_.empty()) fs::remove_all(workDir_, ignored);
+}
+
+void FrameTest::DestroyFrame() {
+    if (frameRef_.get() != nullptr && !frameRef_->IsBeingDeleted()) frameRef_->Destroy();
+    // Top-level windows are deleted from idle processing.
+    for (int i = 0; i < 100 && frameRef_.get() != nullptr; ++i) {
+        wxTheApp->ProcessIdle();
+        wxTheApp->Yield(true);
+    }
+    frame = nullptr;
+}
+
+void FrameTest::Click(wxButton* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+void FrameTest::Toggle(wxCheckBox* box, bool value) {
+    box->SetValue(value);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(value ? 1 : 0);
+    box->GetEventHandler()->ProcessEvent(event);
+}
+
+void FrameTest::ClickTool(int toolId) {
+    wxCommandEvent event(wxEVT_MENU, toolId);
+    event.SetEventObject(frame->WxToolBar1);
+    frame->WxToolBar1->GetEventHandler()->ProcessEvent(event);
+}
+
+void FrameTest::Choose(wxChoice* choice, int index) {
+    choice->SetSelection(index);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetEventObject(choice);
+    event.SetInt(index);
+    event.SetString(choice->GetString(index));
+    choice->GetEventHandler()->ProcessEvent(event);
+}
+
+std::vector<Tone> FrameTest::Tones() {
+    std::lock_guard<std::mutex> lock(tonesMutex_);
+    return tones_;
+}

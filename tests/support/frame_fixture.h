@@ -1,0 +1,74 @@
+// A fresh main frame per test, started in a temporary working directory that
+// holds the device file the test chooses, with its dialogs answered by a
+// DialogAnswerer and its tones recorded instead of played.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/weakref.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "frame/USBASPFrm.h"
+#include "tests/support/dialog_answerer.h"
+
+struct Tone {
+    unsigned frequencyHz;
+    unsigned durationMs;
+    bool operator==(const Tone& o) const {
+        return frequencyHz == o.frequencyHz && durationMs == o.durationMs;
+    }
+};
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The device file copied into the working directory before the frame is
+    // built; empty: no device file at all. Defaults to the shipped one.
+    virtual std::string DeviceXmlSource() const;
+    // Contents to write as device.xml instead of copying a file (when non-empty).
+    virtual std::string DeviceXmlText() const { return std::string(); }
+    // Queues answers for the dialogs the constructor is expected to show.
+    virtual void ExpectStartupDialogs() {}
+
+    // Destroys the frame the way closing does and waits until it is gone.
+    void DestroyFrame();
+    // Whether the frame still exists.
+    bool FrameAlive() const { return frameRef_.get() != nullptr; }
+
+    // Sends the events a user's click would send.
+    void Click(wxButton* button);
+    void Toggle(wxCheckBox* box, bool value);
+    void ClickTool(int toolId);
+    void Choose(wxChoice* choice, int index);
+
+    std::vector<Tone> Tones();
+    std::string WorkDir() const { return workDir_; }
+    static std::string U8(const wxString& s) { return std::string(s.utf8_str()); }
+
+    USBASPFrm* frame = nullptr;
+    DialogAnswerer dialogs;
+
+private:
+    wxWeakRef<USBASPFrm> frameRef_;
+    std::string workDir_;
+    std::string oldDir_;
+    std::mutex tonesMutex_;
+    std::vector<Tone> tones_;
+};
+
+// Processes pending GUI events, timers and idle work for `ms` milliseconds.
+void YieldFor(int ms);
+// Pumps events until pred() holds or the time is up; returns pred().
+template <class Pred>
+bool PumpUntil(Pred pred, int timeoutMs) {
+    wxStopWatch watch;
+    while (!pred() && watch.Time() < timeoutMs) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(1);
+    }
+    return pred();
+}

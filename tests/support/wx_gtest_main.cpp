@@ -1,0 +1,62 @@
+// main() of the GUI test executables: starts wxWidgets once, without a main
+// loop, and turns wx assertions and unanswered dialogs into test failures.
+#include <gtest/gtest.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/wx.h>
+
+#include <cstdio>
+
+namespace {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+void AssertToFailure(const wxString& file, int line, const wxString& func, const wxString& cond,
+                     const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "wx assert in " << func.utf8_str() << ": " << cond.utf8_str() << " " << msg.utf8_str();
+}
+
+// Registered first, so consulted last: a modal dialog nobody expected fails the
+// test and is cancelled instead of blocking a headless run for ever.
+class FailUnexpectedDialogs : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dlg) override {
+        ADD_FAILURE() << "unexpected modal dialog " << dlg->GetClassInfo()->GetClassName() << " '"
+                      << dlg->GetTitle().utf8_str() << "'";
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // discovery needs no display
+
+    wxApp::SetInstance(new TestApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "wxEntryStart failed: no X display?\n");
+        return 2;
+    }
+    if (!wxTheApp->CallOnInit()) {
+        wxEntryCleanup();
+        return 2;
+    }
+    wxTheApp->SetExitOnFrameDelete(false);
+    wxSetAssertHandler(AssertToFailure);
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+
+    FailUnexpectedDialogs fallback;
+    fallback.Register();
+    const int rc = RUN_ALL_TESTS();
+    fallback.Unregister();
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return rc;
+}

@@ -1,0 +1,123 @@
+#include "usbasp/usbasp.h"
+
+#include <usb.h>
+
+#include "platform/sleep.h"
+
+namespace {
+
+struct Identity {
+    unsigned short vendor;
+    unsigned short product;
+};
+constexpr Identity kAcceptedIdentities[] = {{0x16C0, 0x05DC}, {0x03EB, 0xC7B4}};
+
+// The one programmer slot. A failed transfer closes the handle but leaves the
+// slot occupied, so that later transfers fail until the next discovery.
+struct Slot {
+    usb_dev_handle* handle = nullptr;
+    bool open = false;
+};
+Slot usbhandle;
+
+bool IsAccepted(const struct usb_device* dev) {
+    for (const Identity& id : kAcceptedIdentities) {
+        if (dev->descriptor.idVendor == id.vendor && dev->descriptor.idProduct == id.product)
+            return true;
+    }
+    return false;
+}
+
+// Releases whatever the slot holds; a discovery never leaks the previous handle.
+void ReleaseSlot() {
+    if (usbhandle.handle != nullptr && usbhandle.open) usb_close(usbhandle.handle);
+    usbhandle = Slot{};
+}
+
+}  // namespace
+
+int usbasp_open() {
+    usb_init();
+    usb_find_busses();
+    usb_find_devices();
+    ReleaseSlot();
+    for (struct usb_bus* bus = usb_get_busses(); bus != nullptr; bus = bus->next) {
+        for (struct usb_device* dev = bus->devices; dev != nullptr; dev = dev->next) {
+            if (!IsAccepted(dev)) continue;
+            usb_dev_handle* handle = usb_open(dev);
+            if (handle == nullptr) return USBASP_OPEN_FAILED;
+            usbhandle.handle = handle;
+            usbhandle.open = true;
+            return USBASP_OPENED;
+        }
+    }
+    return USBASP_NOT_FOUND;
+}
+
+void usbasp_close() {
+    ReleaseSlot();
+}
+
+int usbaspTransmit(unsigned char receive, unsigned char functionId, const unsigned char* send,
+                   unsigned char* buffer, int bufferSize) {
+    if (usbhandle.handle == nullptr || !usbhandle.open) return -1;
+    const int requestType = USB_TYPE_VENDOR | USB_RECIP_DEVICE | (receive << 7);
+    const int value = (send[1] << 8) | send[0];
+    const int index = (send[3] << 8) | send[2];
+    const int result =
+        usb_control_msg(usbhandle.handle, requestType, functionId, value, index,
+                        reinterpret_cast<char*>(buffer), bufferSize, kUsbaspTimeoutMs);
+    if (result < 0) {
+        usb_close(usbhandle.handle);
+        usbhandle.open = false;
+    }
+    return result;
+}
+
+void usbaspConnect() {
+    const unsigned char send[4] = {0, 0, 0, 0};
+    unsigned char reply[4] = {0, 0, 0, 0};
+    usbaspTransmit(USBASP_FROM_DEVICE, USBASP_FUNC_CONNECT, send, reply, sizeof reply);
+}
+
+void usbaspDisconnect() {
+    const unsigned char send[4] = {0, 0, 0, 0};
+    unsigned char reply[4] = {0, 0, 0, 0};
+    usbaspTransmit(USBASP_FROM_DEVICE, USBASP_FUNC_DISCONNECT, send, reply, sizeof reply);
+}
+
+int usbaspInitialize(unsigned char s51, unsigned char clockOption) {
+    const unsigned char send[4] = {clockOption, s51, 0, 0};
+    unsigned char reply[4] = {0, 0, 0, 0};
+    usbaspTransmit(USBASP_FROM_DEVICE, USBASP_FUNC_CONNECT, send, reply, sizeof reply);
+    lorvane::SleepMs(10);
+    return 0;
+}
+
+int usbaspCheck() {
+    const bool wasEmpty = usbhandle.handle == nullptr;
+    const int found = usbasp_open();
+    if (found == USBASP_OPENED && wasEmpty) usbaspConnect();
+    return found;
+}
+
+int usbaspCmd(const unsigned char* cmd, unsigned char* reply) {
+    // Copy first: callers pass one buffer for both, and the request must carry
+    // the command bytes even though the reply overwrites them.
+    const unsigned char send[4] = {cmd[0], cmd[1], cmd[2], cmd[3]};
+    const int n = usbaspTransmit(USBASP_FROM_DEVICE, USBASP_FUNC_TRANSMIT, send, reply, 4);
+    return n == 4 ? 0 : -1;
+}
+
+bool mcuResert() {
+    if (usbaspCheck() != USBASP_OPENED) return false;
+    usbaspConnect();
+    lorvane::SleepMs(10);
+    usbaspDisconnect();
+    return true;
+}
+
+UsbaspLinkState usbaspLinkState() {
+    if (usbhandle.handle == nullptr) return UsbaspLinkState::NoHandle;
+    return usbhandle.open ? UsbaspLinkState::Open : UsbaspLinkState::Closed;
+}

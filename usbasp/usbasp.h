@@ -1,0 +1,48 @@
+// The USBasp link: discovery, vendor control requests and the reset pulse,
+// as free functions around one process-wide programmer handle.
+#pragma once
+
+// USBasp firmware function codes.
+enum UsbaspFunction : unsigned char {
+    USBASP_FUNC_CONNECT = 1,
+    USBASP_FUNC_DISCONNECT = 2,
+    USBASP_FUNC_TRANSMIT = 3,
+    USBASP_FUNC_READFLASH = 4,
+    USBASP_FUNC_ENABLEPROG = 5,
+    USBASP_FUNC_WRITEFLASH = 6,
+    USBASP_FUNC_READEEPROM = 7,
+    USBASP_FUNC_WRITEEEPROM = 8,
+    USBASP_FUNC_SETLONGADDRESS = 9,
+};
+
+enum UsbaspDirection : unsigned char { USBASP_TO_DEVICE = 0, USBASP_FROM_DEVICE = 1 };
+
+constexpr int kUsbaspTimeoutMs = 5000;
+
+// Discovery results.
+enum UsbaspOpenResult { USBASP_OPENED = 0, USBASP_NOT_FOUND = 1, USBASP_OPEN_FAILED = 2 };
+
+// Finds the first programmer with an accepted identity in bus and device order
+// and opens it. Returns a UsbaspOpenResult; the slot is empty unless 0.
+int usbasp_open();
+// Releases the handle if one is stored.
+void usbasp_close();
+// One vendor control request. Returns the bytes moved or a negative number;
+// a failed request closes the handle until the next discovery.
+int usbaspTransmit(unsigned char receive, unsigned char functionId, const unsigned char* send,
+                   unsigned char* buffer, int bufferSize);
+void usbaspConnect();
+void usbaspDisconnect();
+// Connect with the clock option and S51 flag, then let the target settle 10 ms.
+int usbaspInitialize(unsigned char s51, unsigned char clockOption);
+// Rediscovers; sends a plain connect when the slot had been empty before.
+int usbaspCheck();
+// One 4-byte ISP command; 0 when exactly four reply bytes came back, -1 otherwise.
+// cmd and reply may be the same buffer.
+int usbaspCmd(const unsigned char* cmd, unsigned char* reply);
+// Pulses the target's reset line; false when no programmer could be opened.
+bool mcuResert();
+
+// State of the link, for diagnostics and tests.
+enum class UsbaspLinkState { NoHandle, Open, Closed };
+UsbaspLinkState usbaspLinkState();
