@@ -1,6 +1,7 @@
 #include "emulator/testbed.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 #include "emulator/testbed_impl.h"
@@ -101,6 +102,7 @@ void TestBed::Impl::ensureRootHub(int bus) {
         g_clear_error(&err);
         throw std::runtime_error("umockdev: cannot add the root hub: " + msg);
     }
+    h->onBus = true;
     h->handler = makeUsbfsHandler(*h);
     if (!umockdev_testbed_attach_ioctl(tb, h->devnode.c_str(), h->handler, &err)) {
         std::string msg = err ? err->message : "?";
@@ -161,17 +163,20 @@ TestBed::TestBed(const std::string& chip, const FaultPlan& faults) : impl_(new I
 }
 
 TestBed::~TestBed() {
-    for (auto& n : impl_->hubs) {
-        umockdev_testbed_detach_ioctl(impl_->tb, n->devnode.c_str(), nullptr);
-        g_object_unref(n->handler);
+    // A client may still hold a handle on one of our nodes (libusb 0.1 programs
+    // often never close theirs). umockdev would leave such a handle waiting for
+    // ever on its next ioctl, so the handlers stay alive and answer ENODEV, as
+    // for a device pulled out; only the test bed's files go.
+    std::string root = rootDir();
+    {
+        std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
+        for (auto& n : impl_->nodes) n->model->setPresent(false);
+        for (auto& n : impl_->hubs) n->onBus = false;
     }
-    for (auto& n : impl_->nodes) {
-        if (n->handler) {
-            umockdev_testbed_detach_ioctl(impl_->tb, n->devnode.c_str(), nullptr);
-            g_object_unref(n->handler);
-        }
-    }
-    g_object_unref(impl_->tb);  // removes the test bed's directory
+    std::error_code ec;
+    if (!root.empty()) std::filesystem::remove_all(root, ec);
+    static auto* retired = new std::vector<std::unique_ptr<Impl>>;
+    retired->push_back(std::move(impl_));
 }
 
 int TestBed::addDevice(const NodeInfo& info, const std::string& chip) {

@@ -211,7 +211,9 @@ gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user)
     const gulong req = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
     if (n.rootHub) {
-        if (req == USBDEVFS_CONNECTINFO)
+        if (!n.onBus)
+            fail(client, ENODEV);
+        else if (req == USBDEVFS_CONNECTINFO)
             handleConnectInfo(client, arg, 1);
         else if (req == USBDEVFS_CONTROL)
             fail(client, EPIPE);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cctype>
 #include <ostream>
 #include <string>
@@ -248,6 +249,27 @@ TEST(Usb01Client, EnumeratesExtraDevicesInBusOrder) {
     EXPECT_EQ(r[3], 0x94);
     EXPECT_EQ(bed.vendorLog(i2).size(), 3u);
     EXPECT_TRUE(bed.vendorLog(0).empty());
+}
+
+}  // namespace
+}  // namespace lorvane::emu
+
+namespace lorvane::emu {
+namespace {
+
+TEST(Usb01Client, HandleLeftFromAnEarlierTestBedFailsCleanly) {
+    auto bed = std::make_unique<TestBed>("ATmega8");
+    test::Usb01Client old;
+    ASSERT_TRUE(old.ok());
+    uint8_t r[4];
+    EXPECT_EQ(old.isp(0x30, 0, 0, 0, r), 4);
+    bed.reset();
+    TestBed next("ATmega16");
+    EXPECT_LT(old.isp(0x30, 0, 0, 0, r), 0);
+    EXPECT_TRUE(next.vendorLog().empty());
+    test::Usb01Client fresh;
+    ASSERT_TRUE(fresh.ok());
+    EXPECT_EQ(fresh.isp(0x30, 0, 0, 0, r), 4);
 }
 
 }  // namespace
