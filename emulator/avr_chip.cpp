@@ -90,7 +90,10 @@ uint8_t AvrChip::execute(const IspBytes& c, uint64_t now) {
                 writeFuse(1, c[3], now);
             else if (c[1] == 0xA4)
                 writeFuse(2, c[3], now);
-            else if ((c[1] & 0xE0) == 0xE0) {
+            else if (spec_.oldLockForm && (c[1] & 0xF9) == 0xF9) {
+                state_.lock &= static_cast<uint8_t>(((c[1] >> 1) & 0x03) | ~spec_.lockMask);
+                startBusy(now, spec_.fuseUs);
+            } else if (!spec_.oldLockForm && (c[1] & 0xE0) == 0xE0) {
                 // Lock bits only go from 1 to 0; a chip erase clears them.
                 state_.lock &= static_cast<uint8_t>(c[3] | ~spec_.lockMask);
                 startBusy(now, spec_.fuseUs);
@@ -104,6 +107,10 @@ uint8_t AvrChip::execute(const IspBytes& c, uint64_t now) {
             if (spec_.flashPageSize) {
                 uint32_t a = flashByteAddr(c[1], c[2], c[0] == 0x48);
                 pageBuf_[a % spec_.flashPageSize] = c[3];
+            } else if (!busy(now) && !writeLocked()) {
+                // Unpaged flash programs the byte at once.
+                state_.flash[flashByteAddr(c[1], c[2], c[0] == 0x48)] &= c[3];
+                startBusy(now, spec_.flashUs);
             }
             return echo;
         case 0x4C:
@@ -138,6 +145,7 @@ uint8_t AvrChip::execute(const IspBytes& c, uint64_t now) {
             return c[1] == 0x00 ? readFuse(0) : c[1] == 0x08 ? readFuse(2) : 0xFF;
         case 0x58:
             if (c[1] == 0x08) return readFuse(1);
+            if (spec_.oldLockForm) return static_cast<uint8_t>(0xF9 | ((state_.lock & 0x03) << 1));
             return static_cast<uint8_t>(state_.lock | ~spec_.lockMask);
         case 0xF0:
             return busy(now) ? 0x01 : 0x00;

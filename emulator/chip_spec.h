@@ -33,7 +33,11 @@ struct ChipSpec {
     // for each CKSEL value, 0 where the choice needs an external crystal or clock.
     uint8_t ckselMask = 0x0F;
     std::array<uint32_t, 16> ckselHz{};
-    uint8_t lockMask = 0x3F;           // lock bits that exist
+    uint8_t lockMask = 0x3F;  // lock bits that exist
+    // The first ATtinys (ATtiny12/15) take their two lock bits in bits 2..1 of
+    // the second instruction byte (AC 1111 1ii1) and return them in bits 2..1
+    // of a lock read; every later AVR uses AC E0 00 ii and bits 5..0.
+    bool oldLockForm = false;
     std::vector<uint8_t> calibration;  // by address; size 1, 2 or 4
     // Minimum wait delays in microseconds: chip erase, flash page, EEPROM byte, fuse/lock.
     uint32_t eraseUs = 9000, flashUs = 4500, eepromUs = 9000, fuseUs = 4500;

@@ -104,6 +104,27 @@ ChipSpec s51(const char* name, uint8_t sig1, uint32_t flash) {
 std::vector<ChipSpec> buildTable() {
     std::vector<ChipSpec> t;
 
+    {
+        // ATtiny12: no flash pages (bytes are programmed one by one), one
+        // fuse byte, the old lock instruction form, a 1.2 MHz RC oscillator.
+        ChipSpec c;
+        c.name = "ATtiny12";
+        c.signature = {0x1E, 0x90, 0x05};
+        c.flashSize = 1024;
+        c.eepromSize = 64;
+        c.fuseMask = {0xFF, 0x00, 0x00};
+        c.fuseDefault = {0x52, 0xFF, 0xFF};
+        c.spien = {0, 0x20};
+        c.rstdisbl = {0, 0x10};
+        c.ckselHz = {0, 0, 1200 * kHz};
+        c.lockMask = 0x03;
+        c.oldLockForm = true;
+        c.calibration = {0x5A};
+        c.flashUs = 4500;
+        c.eepromUs = 4000;
+        t.push_back(c);
+    }
+
     // ATtiny13/13A: CKSEL is two bits (00 external, 01 4.8 MHz, 10 9.6 MHz, 11 128 kHz).
     for (const char* n : {"ATtiny13", "ATtiny13A"}) {
         ChipSpec c;

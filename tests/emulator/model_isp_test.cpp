@@ -113,6 +113,35 @@ TEST(IspModel, WrongLockFormLocksTheChip) {
     EXPECT_EQ(h.isp(0x58, 0x00, 0x00, 0x00)[3], 0xFE);
 }
 
+TEST(IspModel, OldTinyLockFormTakesBitsTwoAndOneOfTheSecondByte) {
+    struct Case {
+        uint8_t c1;        // AC c1 00 00
+        uint8_t lockBits;  // LB2 LB1 afterwards
+        uint8_t readBack;  // r3 of 58 00 00 00
+    };
+    for (const Case& k : {Case{0xFF, 0x03, 0xFF}, Case{0xFD, 0x02, 0xFD}, Case{0xFB, 0x01, 0xFB},
+                          Case{0xF9, 0x00, 0xF9}}) {
+        ModelHarness h("ATtiny12");
+        ASSERT_TRUE(h.open());
+        h.isp(0xAC, k.c1, 0x00, 0x00);
+        EXPECT_EQ(h.state().lock & 0x03, k.lockBits) << int(k.c1);
+        EXPECT_EQ(h.isp(0x58, 0x00, 0x00, 0x00)[3], k.readBack) << int(k.c1);
+    }
+    // The modern form means nothing to it.
+    ModelHarness h("ATtiny12");
+    ASSERT_TRUE(h.open());
+    h.isp(0xAC, 0xE0, 0x00, 0x00);
+    EXPECT_EQ(h.state().lock & 0x03, 0x03);
+}
+
+TEST(IspModel, UnpagedFlashProgramsEachByteAtOnce) {
+    ModelHarness h("ATtiny12");
+    ASSERT_TRUE(h.open());
+    h.isp(0x40, 0x00, 0x05, 0x3C);  // low byte of word 5
+    EXPECT_EQ(h.state().flash[10], 0x3C);
+    EXPECT_EQ(h.state().flash[11], 0xFF);
+}
+
 TEST(IspModel, S51LockForms) {
     ModelHarness h("AT89S51");
     ASSERT_TRUE(h.open(4, true));
