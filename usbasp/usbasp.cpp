@@ -37,10 +37,11 @@ void ReleaseSlot() {
 }  // namespace
 
 int usbasp_open() {
+    // The previous handle goes first, whatever this discovery finds.
+    ReleaseSlot();
     usb_init();
     usb_find_busses();
     usb_find_devices();
-    ReleaseSlot();
     for (struct usb_bus* bus = usb_get_busses(); bus != nullptr; bus = bus->next) {
         for (struct usb_device* dev = bus->devices; dev != nullptr; dev = dev->next) {
             if (!IsAccepted(dev)) continue;

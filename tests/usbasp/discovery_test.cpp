@@ -1,0 +1,201 @@
+// Discovery: the accepted identities, bus and device order, a device that
+// cannot be opened, and the handle of the previous discovery being released.
+#include <usb.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/usbasp/link_fixture.h"
+#include "usbasp/usbasp.h"
+
+namespace lorvane::test {
+namespace {
+
+using lorvane::emu::FaultPlan;
+using lorvane::emu::NodeInfo;
+using lorvane::emu::TestBed;
+
+// libusb 0.1 keeps what it learnt about a device file for as long as the file
+// stays listed, so every device a test adds gets a number of its own, as the
+// kernel gives a device plugged in again.
+int FreshDevnum() {
+    static int next = 10;
+    return next++;
+}
+
+NodeInfo Node(int bus, int devnum, uint16_t vendor, uint16_t product) {
+    NodeInfo n;
+    n.bus = bus;
+    n.devnum = devnum;
+    n.vendor = vendor;
+    n.product = product;
+    return n;
+}
+
+std::string Name(int devnum) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%03d", devnum);
+    return b;
+}
+
+// Sends one ISP command and reports which of the bed's devices received it.
+int DeviceThatAnswers(const TestBed& bed) {
+    unsigned char b[4] = {0x30, 0x00, 0x00, 0x00};
+    usbaspCmd(b, b);
+    int found = -1;
+    for (int d = 0; d < bed.deviceCount(); ++d) {
+        if (!bed.vendorLog(d).empty()) {
+            EXPECT_EQ(found, -1) << "two devices received the request";
+            found = d;
+        }
+    }
+    return found;
+}
+
+// Bus directory and file name of every device, in libusb's own list order.
+std::vector<std::pair<std::string, std::string>> ListOrder() {
+    usb_init();
+    usb_find_busses();
+    usb_find_devices();
+    std::vector<std::pair<std::string, std::string>> out;
+    for (usb_bus* b = usb_get_busses(); b; b = b->next)
+        for (struct usb_device* d = b->devices; d; d = d->next)
+            out.push_back({b->dirname, d->filename});
+    return out;
+}
+
+// Files of this process open on the test bed's USB device nodes.
+size_t OpenDeviceFiles(const TestBed& bed) {
+    const std::string nodes = bed.rootDir() + "/dev/bus/usb/";
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (target.compare(0, nodes.size(), nodes) == 0) ++n;
+    }
+    return n;
+}
+
+class Discovery : public LinkTest {
+protected:
+    // Replaces the default bed by one without the programmer at 001/002.
+    void EmptyBus() {
+        bed.reset();
+        FaultPlan none;
+        none.noProgrammer = true;
+        bed = std::make_unique<TestBed>("ATmega8", none);
+    }
+};
+
+TEST_F(Discovery, OpensTheUsbaspAndSendsNothing) {
+    EXPECT_EQ(usbasp_open(), USBASP_OPENED);
+    EXPECT_EQ(usbaspLinkState(), UsbaspLinkState::Open);
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(Discovery, NoProgrammerLeavesTheSlotEmpty) {
+    EmptyBus();
+    EXPECT_EQ(usbasp_open(), USBASP_NOT_FOUND);
+    EXPECT_EQ(usbaspLinkState(), UsbaspLinkState::NoHandle);
+}
+
+TEST_F(Discovery, AFailedDiscoveryEmptiesAnOpenSlot) {
+    ASSERT_EQ(usbasp_open(), USBASP_OPENED);
+    bed->unplug();
+    EXPECT_EQ(usbasp_open(), USBASP_NOT_FOUND);
+    EXPECT_EQ(usbaspLinkState(), UsbaspLinkState::NoHandle);
+}
+
+struct IdentityCase {
+    uint16_t vendor, product;
+    bool accepted;
+};
+
+class Identities : public Discovery, public ::testing::WithParamInterface<IdentityCase> {};
+
+TEST_P(Identities, OnlyTheTwoProgrammerIdsAreTaken) {
+    const IdentityCase& c = GetParam();
+    EmptyBus();
+    const int dev = bed->addDevice(Node(1, FreshDevnum(), c.vendor, c.product));
+    EXPECT_EQ(usbasp_open(), c.accepted ? USBASP_OPENED : USBASP_NOT_FOUND);
+    EXPECT_EQ(DeviceThatAnswers(*bed), c.accepted ? dev : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, Identities,
+    ::testing::Values(IdentityCase{0x16C0, 0x05DC, true}, IdentityCase{0x03EB, 0xC7B4, true},
+                      IdentityCase{0x16C0, 0x05DD, false}, IdentityCase{0x16C0, 0xC7B4, false},
+                      IdentityCase{0x03EB, 0xC7B5, false}, IdentityCase{0x03EB, 0x05DC, false},
+                      IdentityCase{0x05DC, 0x16C0, false}));
+
+TEST_F(Discovery, PassesOverOtherDevicesToTheProgrammer) {
+    EmptyBus();
+    bed->addDevice(Node(1, FreshDevnum(), 0x16C0, 0x05DD));
+    bed->addDevice(Node(1, FreshDevnum(), 0x03EB, 0xC7B5));
+    const int programmer = bed->addDevice(Node(1, FreshDevnum(), 0x03EB, 0xC7B4));
+    EXPECT_EQ(usbasp_open(), USBASP_OPENED);
+    EXPECT_EQ(DeviceThatAnswers(*bed), programmer);
+}
+
+// Two programmers on two buses and a third beside the first: the one that
+// comes first in libusb's bus list and then its device list is opened.
+TEST_F(Discovery, TakesTheFirstProgrammerInBusAndDeviceOrder) {
+    const int second = FreshDevnum(), third = FreshDevnum();
+    bed->addDevice(Node(1, second, 0x03EB, 0xC7B4));
+    bed->addDevice(Node(2, third, 0x16C0, 0x05DC));
+    const std::vector<std::pair<std::string, std::string>> places = {
+        {"001", "002"}, {"001", Name(second)}, {"002", Name(third)}};
+    int first = -1;
+    for (const auto& entry : ListOrder()) {
+        for (int d = 0; d < 3 && first < 0; ++d)
+            if (entry == places[static_cast<size_t>(d)]) first = d;
+        if (first >= 0) break;
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(usbasp_open(), USBASP_OPENED);
+    EXPECT_EQ(DeviceThatAnswers(*bed), first);
+}
+
+TEST_F(Discovery, AFirstProgrammerThatCannotBeOpenedEndsTheSearch) {
+    const int other = FreshDevnum();
+    bed->addDevice(Node(1, other, 0x16C0, 0x05DC));
+    // Whichever of the two libusb lists first is the one refused.
+    std::string bus, file;
+    for (const auto& entry : ListOrder()) {
+        if (entry.first == "001" && (entry.second == "002" || entry.second == Name(other))) {
+            bus = entry.first;
+            file = entry.second;
+            break;
+        }
+    }
+    ASSERT_FALSE(file.empty());
+    RefuseOpen(bus.c_str(), file.c_str());
+    EXPECT_EQ(usbasp_open(), USBASP_OPEN_FAILED);
+    EXPECT_EQ(usbaspLinkState(), UsbaspLinkState::NoHandle);
+    EXPECT_EQ(DeviceThatAnswers(*bed), -1);
+    RefuseOpen("", "");
+    EXPECT_EQ(usbasp_open(), USBASP_OPENED);
+}
+
+TEST_F(Discovery, EachDiscoveryReleasesThePreviousHandle) {
+    ASSERT_EQ(usbasp_open(), USBASP_OPENED);
+    EXPECT_EQ(OpenDeviceFiles(*bed), 1u);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(usbasp_open(), USBASP_OPENED);
+    EXPECT_EQ(OpenDeviceFiles(*bed), 1u);
+    usbasp_close();
+    EXPECT_EQ(usbaspLinkState(), UsbaspLinkState::NoHandle);
+    EXPECT_EQ(OpenDeviceFiles(*bed), 0u);
+}
+
+TEST_F(Discovery, FindsAProgrammerPluggedInAfterAFailedSearch) {
+    bed->unplug();
+    EXPECT_EQ(usbasp_open(), USBASP_NOT_FOUND);
+    bed->plug();
+    EXPECT_EQ(usbasp_open(), USBASP_OPENED);
+    EXPECT_EQ(DeviceThatAnswers(*bed), 0);
+}
+
+}  // namespace
+}  // namespace lorvane::test

@@ -1,0 +1,57 @@
+#include "tests/usbasp/link_fixture.h"
+
+#include <dlfcn.h>
+#include <usb.h>
+
+#include <cstring>
+#include <string>
+
+#include "usbasp/usbasp.h"
+
+namespace lorvane::test {
+namespace {
+std::string refusedBus;
+std::string refusedDev;
+}  // namespace
+
+void LinkTest::SetUp() {
+    usbasp_close();
+    bed = std::make_unique<lorvane::emu::TestBed>("ATmega8");
+}
+
+void LinkTest::TearDown() {
+    usbasp_close();
+    RefuseOpen("", "");
+    bed.reset();
+}
+
+std::vector<Packet> LinkTest::Requests(int dev) const {
+    std::vector<Packet> out;
+    for (const auto& r : bed->vendorLog(dev)) out.push_back(r.setup);
+    return out;
+}
+
+size_t LinkTest::Transfers(int dev) const {
+    return bed->log(dev).size();
+}
+
+void RefuseOpen(const char* bus, const char* devnum) {
+    refusedBus = bus;
+    refusedDev = devnum;
+}
+
+}  // namespace lorvane::test
+
+// A device node the user may not open (wrong permissions, claimed elsewhere):
+// the link's own usb_open call resolves here first and is refused for the
+// chosen device; everything else goes on to libusb.
+extern "C" usb_dev_handle* usb_open(struct usb_device* dev) {
+    using Real = usb_dev_handle* (*)(struct usb_device*);
+    static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "usb_open"));
+    using lorvane::test::refusedBus;
+    using lorvane::test::refusedDev;
+    if (!refusedBus.empty() && dev != nullptr && dev->bus != nullptr &&
+        refusedBus == dev->bus->dirname && refusedDev == dev->filename)
+        return nullptr;
+    return real(dev);
+}
