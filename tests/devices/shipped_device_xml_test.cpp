@@ -104,9 +104,7 @@ TEST_F(ShippedDeviceXml, HasEveryChipOnceAndEachLoads) {
 // sent a lock write that locks it.
 TEST_F(ShippedDeviceXml, TypeIsTheLockInstructionForm) {
     for (const Chip& c : chips_) {
-        std::string expected = c.name == "ATtiny26"            ? "TINY"
-                               : c.name.rfind("AT89S", 0) == 0 ? "S51"
-                                                               : "MEGA";
+        std::string expected = c.name.rfind("AT89S", 0) == 0 ? "S51" : "MEGA";
         EXPECT_EQ(c.type, expected) << c.name;
     }
 }
@@ -237,7 +235,8 @@ TEST_F(ShippedDeviceXml, KnownChipsHaveTheirDatasheetFacts) {
         {"ATmega2560", "1E9801", 262144, 4096, "6299FF", "8M|NA|NA|NA", 2},
         {"ATtiny13", "1E9007", 1024, 64, "6AFFFF", "9.6M|4.8M|NA|NA", 2},
         {"ATtiny85", "1E930B", 8192, 512, "62DFFF", "8M|6.4M|NA|NA", 2},
-        {"ATtiny26", "1E9109", 2048, 128, "E1F7FF", "1M|2M|4M|8M", 1},
+        // Its datasheet's lock write is AC 111x xxxx xxxx xxxx 11ii iiii: MEGA form.
+        {"ATtiny26", "1E9109", 2048, 128, "E1F7FF", "1M|2M|4M|8M", 2},
     };
     for (const Known& k : known) {
         lorvane::DeviceRecord r;

@@ -27,11 +27,13 @@ unsigned initval(const AtdfRegister* reg) {
     return reg != nullptr ? reg->initval : 0xFF;
 }
 
-// Every ATmega and every ATtiny but the ATtiny26 take the lock byte in the
-// fourth byte of AC E0 00 vv; the ATtiny26 has the older form with the lock
-// bits in the second byte.
-std::string lockForm(const std::string& name) {
-    return name == "ATtiny26" ? "TINY" : "MEGA";
+// Every AVR shipped here takes its lock byte in the fourth instruction byte
+// (AC E0 00 vv; the ATtiny26 decodes AC 111x xxxx xxxx xxxx 11ii iiii, which
+// AC E0 00 vv satisfies). The TINY form (lock bits in bits 2..1 of the second
+// byte, AC 1111 1ii1) belongs to the first ATtinys, ATtiny12/15; sent to any of
+// these chips it carries a fourth byte of 00 and locks them.
+std::string lockForm(const std::string& /*name*/) {
+    return "MEGA";
 }
 
 std::string clockCali(const AtdfChip& chip) {
