@@ -4,28 +4,6 @@
 #include "frame/USBASPFrm.h"
 
 // clang-format off
-bool USBASPFrm::chipInit() { return false; }
-bool USBASPFrm::chipEntryProgram() { return false; }
-bool USBASPFrm::chipErasure() { return false; }
-bool USBASPFrm::chipSignature(unsigned char*) { return false; }
-bool USBASPFrm::chipCrystal(unsigned char*) { return false; }
-bool USBASPFrm::chipRWLock(unsigned char, unsigned char*) { return false; }
-bool USBASPFrm::chipRWFuse(unsigned char, unsigned char, unsigned char*) { return false; }
-unsigned char USBASPFrm::ReadID() { return 0; }
-bool USBASPFrm::EraseTarget() { return false; }
-void USBASPFrm::WxBtnReadIDClick(wxCommandEvent&) {}
-void USBASPFrm::WxBtnErasureClick(wxCommandEvent&) {}
-void USBASPFrm::WxBtnResetMCUClick(wxCommandEvent&) {}
-bool USBASPFrm::ReadFuse() { return false; }
-bool USBASPFrm::WriteFuseBit() { return false; }
-bool USBASPFrm::WriteLockBit() { return false; }
-void USBASPFrm::WxBtnReadFuseClick(wxCommandEvent&) {}
-void USBASPFrm::WxBtnWriteFuseClick(wxCommandEvent&) {}
-void USBASPFrm::WxBtnReadLockBitClick(wxCommandEvent&) {}
-void USBASPFrm::WxBtnWriteLockBitClick(wxCommandEvent&) {}
-void USBASPFrm::WxBtnReadClockClick(wxCommandEvent&) {}
-void USBASPFrm::WxTBReadFuseClick(wxCommandEvent&) {}
-void USBASPFrm::WxTBWriteFuseClick(wxCommandEvent&) {}
 int USBASPFrm::Hex2Bin(FlashEEPROM) { return 0; }
 int USBASPFrm::OpenFile(FlashEEPROM) { return 0; }
 void USBASPFrm::WxTBOpenFLASHClick(wxCommandEvent&) {}

@@ -1,0 +1,96 @@
+// Reading and writing the fuse bytes the device has, with the buttons and
+// toolbar tools that start it.
+#include <array>
+
+#include "chip/frame_chip_session.h"
+#include "chip/fuse_word.h"
+#include "chip/isp_commands.h"
+#include "frame/USBASPFrm.h"
+#include "usbasp/usbasp.h"
+
+namespace {
+
+constexpr std::array<uint8_t, 3> kFuseBytes = {lorvane::kFuseLow, lorvane::kFuseHigh,
+                                               lorvane::kFuseExtended};
+
+wxString FuseLabel(uint8_t which, uint8_t value) {
+    static const wxString kFormats[3] = {wxS("低位值：%02X"), wxS("高位值：%02X"),
+                                         wxS("扩展熔丝位：%02X")};
+    return wxString::Format(kFormats[which], value);
+}
+
+wxStaticText* FuseValueLabel(USBASPFrm& f, uint8_t which) {
+    wxStaticText* labels[3] = {f.WxStaticText4, f.WxStaticText5, f.WxStaticText6};
+    return labels[which];
+}
+
+const wxString& ReadError(uint8_t which) {
+    static const wxString kTexts[3] = {wxS("读低位熔丝失败！"), wxS("读高位熔丝失败！"),
+                                       wxS("读扩展位熔丝失败！")};
+    return kTexts[which];
+}
+
+const wxString& WriteError(uint8_t which) {
+    static const wxString kTexts[3] = {wxS("写低位熔丝失败！"), wxS("写高位熔丝失败！"),
+                                       wxS("写扩展位熔丝失败！")};
+    return kTexts[which];
+}
+
+}  // namespace
+
+bool USBASPFrm::ReadFuse() {
+    if (!lorvane::OpenChipSession(*this)) return false;
+    for (uint8_t which : kFuseBytes) {
+        if (!lorvane::fuseBytePresent(FuseEnableMask, which)) continue;
+        unsigned char value = 0;
+        if (!chipRWFuse(lorvane::kFuseRead, which, &value)) {
+            lorvane::ChipErrorBox(*this, ReadError(which));
+            usbaspDisconnect();
+            return false;
+        }
+        FuseValue = lorvane::withFuseByte(FuseValue, which, value);
+        RefreshFuse();
+        FuseValueLabel(*this, which)->SetLabel(FuseLabel(which, value));
+    }
+    lorvane::ChipStatus(*this, wxS("读熔丝位成功!"));
+    usbaspDisconnect();
+    RefreshFuseGuide();
+    return true;
+}
+
+bool USBASPFrm::WriteFuseBit() {
+    if (!lorvane::OpenChipSession(*this)) return false;
+    // No pause between the bytes and no read-back: each write is one
+    // instruction, and the chip takes the next one when it is done.
+    for (uint8_t which : kFuseBytes) {
+        if (!lorvane::fuseBytePresent(FuseEnableMask, which)) continue;
+        unsigned char value = lorvane::fuseByteOf(FuseValue, which);
+        if (!chipRWFuse(lorvane::kFuseWrite, which, &value)) {
+            lorvane::ChipErrorBox(*this, WriteError(which));
+            usbaspDisconnect();
+            return false;
+        }
+    }
+    lorvane::ChipStatus(*this, wxS("写熔丝位成功!"));
+    return true;
+}
+
+void USBASPFrm::WxBtnReadFuseClick(wxCommandEvent& /*event*/) {
+    if (!lorvane::LinkFreeForOneShot(*this) || !lorvane::SignatureGate(*this)) return;
+    ReadFuse();
+    lorvane::ChipSignal(*this, 1);
+}
+
+void USBASPFrm::WxTBReadFuseClick(wxCommandEvent& event) {
+    WxBtnReadFuseClick(event);
+}
+
+void USBASPFrm::WxBtnWriteFuseClick(wxCommandEvent& /*event*/) {
+    if (!lorvane::LinkFreeForOneShot(*this) || !lorvane::SignatureGate(*this)) return;
+    WriteFuseBit();
+    lorvane::ChipSignal(*this, 2);
+}
+
+void USBASPFrm::WxTBWriteFuseClick(wxCommandEvent& event) {
+    WxBtnWriteFuseClick(event);
+}

@@ -1,0 +1,52 @@
+// Reading and writing the lock byte in the form of the chip's class, with
+// the two buttons.
+#include "chip/frame_chip_session.h"
+#include "chip/lock_form.h"
+#include "frame/USBASPFrm.h"
+#include "usbasp/usbasp.h"
+
+bool USBASPFrm::WriteLockBit() {
+    const lorvane::LockForms forms = lorvane::lockFormsFor(ChipClass);
+    if (!forms.known) {
+        lorvane::ChipStatus(*this, wxS("未知MCU类型，操作无效！"));
+        return false;
+    }
+    if (!lorvane::OpenChipSession(*this)) return false;
+    unsigned char value = LockValue;  // the frame's byte stays as the user set it
+    if (!chipRWLock(forms.write, &value)) {
+        lorvane::ChipErrorBox(*this, wxS("写锁定位出错！"));
+        usbaspDisconnect();
+        return false;
+    }
+    lorvane::ChipStatus(*this, wxS("写锁定位成功!"));
+    return true;
+}
+
+void USBASPFrm::WxBtnReadLockBitClick(wxCommandEvent& /*event*/) {
+    if (!lorvane::LinkFreeForOneShot(*this) || !lorvane::SignatureGate(*this)) return;
+    const lorvane::LockForms forms = lorvane::lockFormsFor(ChipClass);
+    if (!forms.known) {
+        lorvane::ChipStatus(*this, wxS("未知MCU类型，操作无效！"));
+        return;
+    }
+    if (!lorvane::OpenChipSession(*this)) return;
+    unsigned char value = 0;
+    if (!chipRWLock(forms.read, &value)) {
+        lorvane::ChipErrorBox(*this, wxS("读锁定位出错！"));
+        usbaspDisconnect();
+        return;
+    }
+    WxStaLockBit->SetLabel(wxString::Format(wxS("锁定位：%02X"), value));
+    LockValue = value;
+    RefreshFuse();
+    RefreshFuseGuide();
+    lorvane::ChipStatus(*this, wxS("读锁定位成功!"));
+    usbaspDisconnect();
+    lorvane::ChipSignal(*this, 1);
+}
+
+void USBASPFrm::WxBtnWriteLockBitClick(wxCommandEvent& /*event*/) {
+    if (!lorvane::LinkFreeForOneShot(*this) || !lorvane::SignatureGate(*this)) return;
+    WriteLockBit();
+    lorvane::ChipSignal(*this, 2);
+}

@@ -1,0 +1,84 @@
+// The ISP primitives: one serial programming instruction (or a few) through
+// the USBasp, with one buffer for the command and its reply. They show
+// nothing; the operations built on them talk to the user.
+#include "chip/isp_commands.h"
+#include "chip/signature.h"
+#include "frame/USBASPFrm.h"
+#include "platform/sleep.h"
+#include "usbasp/usbasp.h"
+
+using lorvane::IspBytes;
+
+namespace {
+
+// After a failed exchange the buffer still holds the command, so an echo
+// check compares the command's own third byte.
+bool Exchange(IspBytes& buffer) {
+    return usbaspCmd(buffer.data(), buffer.data()) == 0;
+}
+
+// Reads `count` bytes with the commands `make(i)`, each checked by its echo.
+template <class Make>
+bool ReadEchoed(Make make, uint8_t echo, unsigned char* out, uint8_t count) {
+    for (uint8_t i = 0; i < count; ++i) {
+        IspBytes b = make(i);
+        Exchange(b);
+        if (!lorvane::echoMatches(b, echo)) return false;
+        out[i] = b[3];
+    }
+    return true;
+}
+
+}  // namespace
+
+bool USBASPFrm::chipInit() {
+    if (usbasp_open() != USBASP_OPENED) return false;
+    usbaspInitialize(lorvane::s51Flag(ChipClass), ClockOption);
+    return true;
+}
+
+bool USBASPFrm::chipEntryProgram() {
+    const unsigned char send[4] = {0, 0, 0, 0};
+    unsigned char reply[4] = {0, 0, 0, 0};
+    const int moved =
+        usbaspTransmit(USBASP_FROM_DEVICE, USBASP_FUNC_ENABLEPROG, send, reply, sizeof reply);
+    return lorvane::programmingEnabled(moved, reply[0]);
+}
+
+bool USBASPFrm::chipErasure() {
+    if (usbaspCheck() != USBASP_OPENED) return false;
+    IspBytes b = lorvane::chipEraseCommand();
+    Exchange(b);
+    // The erase runs in the chip after the command; its echo is read afterwards.
+    lorvane::SleepMs(lorvane::kEraseWaitMs);
+    return lorvane::echoMatches(b, lorvane::kEraseEcho);
+}
+
+bool USBASPFrm::chipSignature(unsigned char* signature) {
+    return ReadEchoed(lorvane::signatureReadCommand, lorvane::kSignatureEcho, signature, 3);
+}
+
+bool USBASPFrm::chipCrystal(unsigned char* calibration) {
+    if (usbaspCheck() != USBASP_OPENED) return false;
+    return ReadEchoed(lorvane::calibrationReadCommand, lorvane::kCalibrationEcho, calibration, 4);
+}
+
+bool USBASPFrm::chipRWLock(unsigned char form, unsigned char* value) {
+    IspBytes b;
+    if (!lorvane::lockCommand(form, *value, b)) return false;
+    if (usbaspCheck() != USBASP_OPENED) return false;
+    // A lock byte that never came back must not pass for one read as 0x00.
+    if (!Exchange(b)) return false;
+    *value = lorvane::lockValueFromReply(form, b[3]);
+    return true;
+}
+
+bool USBASPFrm::chipRWFuse(unsigned char read, unsigned char which, unsigned char* value) {
+    IspBytes b;
+    if (!lorvane::fuseCommand(read, which, *value, b)) return false;
+    if (usbaspCheck() != USBASP_OPENED) return false;
+    // Nor may a fuse byte: written back, a false 0x00 can lock the chip out.
+    if (!Exchange(b)) return false;
+    *value = b[3];
+    return true;
+}

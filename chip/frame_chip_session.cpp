@@ -1,0 +1,64 @@
+#include "chip/frame_chip_session.h"
+
+#include "chip/signal_pattern.h"
+#include "frame/USBASPFrm.h"
+#include "platform/sleep.h"
+#include "platform/tone.h"
+#include "usbasp/usbasp.h"
+
+namespace lorvane {
+
+void ChipErrorBox(USBASPFrm& frame, const wxString& text) {
+    wxMessageBox(text, wxS("出错了！"), wxOK | wxICON_ERROR, &frame);
+}
+
+void ChipNotice(USBASPFrm& frame, const wxString& text) {
+    wxMessageBox(text, wxS("提示"), wxOK | wxICON_INFORMATION, &frame);
+}
+
+bool ChipQuestion(USBASPFrm& frame, const wxString& text) {
+    return wxMessageBox(text, wxS("提示"), wxYES_NO | wxICON_QUESTION, &frame) == wxYES;
+}
+
+void ChipStatus(USBASPFrm& frame, const wxString& text) {
+    frame.WxStatusBar1->SetStatusText(text, 0);
+}
+
+void PlaySignal(int tones) {
+    for (const SignalStep& step : signalPattern(tones)) {
+        if (step.silenceBeforeMs != 0) SleepMs(step.silenceBeforeMs);
+        PlayTone(kSignalHz, step.toneMs);
+    }
+}
+
+void ChipSignal(const USBASPFrm& frame, int tones) {
+    if (frame.SoundEnabled) PlaySignal(tones);
+}
+
+bool OpenChipSession(USBASPFrm& frame) {
+    if (!frame.chipInit()) {
+        ChipErrorBox(frame, wxS("编程器未连接，请检查！"));
+        usbaspDisconnect();
+        return false;
+    }
+    if (!frame.chipEntryProgram()) {
+        ChipErrorBox(frame, wxS("进入编程模式失败！"));
+        usbaspDisconnect();
+        return false;
+    }
+    return true;
+}
+
+bool SignatureGate(USBASPFrm& frame) {
+    if (frame.ReadID() != 1) return false;
+    if (frame.IDMatched) return true;
+    return ChipQuestion(frame, wxS("目标芯片ID:") + frame.ChipID + wxS("与选定MCU不同，继续吗？"));
+}
+
+bool LinkFreeForOneShot(USBASPFrm& frame) {
+    if (frame.ProgStatus == 0) return true;
+    ChipStatus(frame, wxS("正在操作芯片，完成后才能进行此操作"));
+    return false;
+}
+
+}  // namespace lorvane

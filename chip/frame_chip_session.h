@@ -1,0 +1,39 @@
+// What the frame's chip operations share: their message boxes, status texts
+// and tones, the start of a programming session and the signature gate.
+#pragma once
+
+#include <wx/string.h>
+
+class USBASPFrm;
+
+namespace lorvane {
+
+// Error box: caption "出错了！", error icon, OK; parented to the frame.
+void ChipErrorBox(USBASPFrm& frame, const wxString& text);
+// Notice: caption "提示", information icon, OK.
+void ChipNotice(USBASPFrm& frame, const wxString& text);
+// Question: caption "提示", question icon, Yes and No; true on Yes.
+bool ChipQuestion(USBASPFrm& frame, const wxString& text);
+// Field 0 of the status bar.
+void ChipStatus(USBASPFrm& frame, const wxString& text);
+
+// The signal of one, two or three tones (see signal_pattern.h), played only
+// while the frame's sound option is on.
+void ChipSignal(const USBASPFrm& frame, int tones);
+// The same signal, whatever the sound option says.
+void PlaySignal(int tones);
+
+// Opens the programmer, connects with the S51 flag and the clock option and
+// enables programming. On failure shows "编程器未连接，请检查！" or
+// "进入编程模式失败！", sends disconnect and returns false.
+bool OpenChipSession(USBASPFrm& frame);
+
+// ReadID, then on a signature other than the device's the question whether
+// to go on. False when the caller must stop; nothing more has been sent then.
+bool SignatureGate(USBASPFrm& frame);
+
+// The one-shot operations stay off the programmer while a run or read-back
+// (and its transfer thread) is using it: false, with a status text, then.
+bool LinkFreeForOneShot(USBASPFrm& frame);
+
+}  // namespace lorvane

@@ -1,0 +1,17 @@
+// Which lock-byte instruction form a chip class takes.
+#pragma once
+
+#include <cstdint>
+
+namespace lorvane {
+
+struct LockForms {
+    bool known = false;  // false: no usable class, nothing may be sent
+    uint8_t read = 0;
+    uint8_t write = 0;
+};
+
+// TINY, MEGA and S51 have their own forms; any other class has none.
+LockForms lockFormsFor(uint8_t chipClass);
+
+}  // namespace lorvane
