@@ -63,6 +63,21 @@ wxPanel* MakePage(wxWindow* notebook, int id, int w, int h) {
     return new wxPanel(notebook, id, wxPoint(4, 28), wxSize(w, h), wxNO_BORDER | wxTAB_TRAVERSAL);
 }
 
+// The shape a grid has until a device is loaded.
+struct GridShape {
+    int rows, cols, colWidth, rowHeight, colLabelHeight;
+};
+
+wxGrid* MakeGrid(wxWindow* page, int id, const wxRect& rect, const GridShape& shape) {
+    auto* grid = new wxGrid(page, id, rect.GetPosition(), rect.GetSize(), wxWANTS_CHARS);
+    grid->CreateGrid(shape.rows, shape.cols, wxGrid::wxGridSelectCells);
+    grid->SetDefaultColSize(shape.colWidth);
+    grid->SetDefaultRowSize(shape.rowHeight);
+    grid->SetRowLabelSize(50);
+    grid->SetColLabelSize(shape.colLabelHeight);
+    return grid;
+}
+
 void AddTool(wxToolBar* bar, int id, const wxString& label, const char* const* xpm,
              const wxString& help) {
     bar->AddTool(id, label, wxBitmap(xpm), wxNullBitmap, wxITEM_NORMAL, help, help);
@@ -310,22 +325,12 @@ void USBASPFrm::CreateGUIControls() {
     WxPageFlash = MakePage(WxNotebookMain, ID_WXPAGEFLASH, 699, 497);
     WxNotebookMain->AddPage(WxPageFlash, wxS("FLASH"), false);
     WxGridFlash =
-        new wxGrid(WxPageFlash, ID_WXGRIDFLASH, wxPoint(1, 1), wxSize(590, 494), wxWANTS_CHARS);
-    WxGridFlash->CreateGrid(4096, 16, wxGrid::wxGridSelectCells);
-    WxGridFlash->SetDefaultColSize(25);
-    WxGridFlash->SetDefaultRowSize(18);
-    WxGridFlash->SetRowLabelSize(50);
-    WxGridFlash->SetColLabelSize(20);
+        MakeGrid(WxPageFlash, ID_WXGRIDFLASH, wxRect(1, 1, 590, 494), {4096, 16, 25, 18, 20});
 
     WxPageEEPROM = MakePage(WxNotebookMain, ID_WXPAGEEEPROM, 699, 497);
     WxNotebookMain->AddPage(WxPageEEPROM, wxS("EEPROM"), false);
     WxGridEEPROM =
-        new wxGrid(WxPageEEPROM, ID_WXGRIDEEPROM, wxPoint(2, 2), wxSize(591, 495), wxWANTS_CHARS);
-    WxGridEEPROM->CreateGrid(5, 5, wxGrid::wxGridSelectCells);
-    WxGridEEPROM->SetDefaultColSize(50);
-    WxGridEEPROM->SetDefaultRowSize(25);
-    WxGridEEPROM->SetRowLabelSize(50);
-    WxGridEEPROM->SetColLabelSize(25);
+        MakeGrid(WxPageEEPROM, ID_WXGRIDEEPROM, wxRect(2, 2, 591, 495), {5, 5, 50, 25, 25});
 
     WxPageAbout = MakePage(WxNotebookMain, ID_WXPAGEABOUT, 699, 497);
     WxNotebookMain->AddPage(WxPageAbout, wxS("关于"), false);
