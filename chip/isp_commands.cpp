@@ -53,6 +53,10 @@ bool lockCommand(uint8_t form, uint8_t value, IspBytes& out) {
     }
 }
 
+bool isLockWriteForm(uint8_t form) {
+    return form == kLockWriteMega || form == kLockWriteTiny || form == kLockWriteS51;
+}
+
 uint8_t lockValueFromReply(uint8_t form, uint8_t lastReplyByte) {
     return form == kLockReadTiny ? static_cast<uint8_t>(lastReplyByte >> 1) : lastReplyByte;
 }

@@ -24,6 +24,10 @@ constexpr uint8_t kCalibrationEcho = 0x00;
 constexpr uint8_t kEraseEcho = 0x80;
 // How long the chip erase needs before the next instruction, in ms.
 constexpr unsigned kEraseWaitMs = 9;
+// A fuse or lock-bit write keeps the chip busy for up to 16 ms on the chips
+// of device.xml (4.5 to 9 ms on most), and a busy chip drops the next
+// instruction: without this wait the second fuse byte can be lost.
+constexpr unsigned kFuseWriteWaitMs = 16;
 
 enum FuseDirection : uint8_t { kFuseWrite = 0, kFuseRead = 1 };
 enum FuseByte : uint8_t { kFuseLow = 0, kFuseHigh = 1, kFuseExtended = 2 };
@@ -44,6 +48,8 @@ enum LockForm : uint8_t {
 
 // False, with `out` untouched, for a form outside 0..5.
 bool lockCommand(uint8_t form, uint8_t value, IspBytes& out);
+// Forms 0, 2 and 4 write the lock byte.
+bool isLockWriteForm(uint8_t form);
 // The lock value a form's reply carries in its last byte: the TINY read
 // moves the bits down by one, every other form takes the byte as it is.
 uint8_t lockValueFromReply(uint8_t form, uint8_t lastReplyByte);

@@ -112,6 +112,11 @@ TEST(LockReply, OtherFormsTakeTheLastByteAsItIs) {
     }
 }
 
+TEST(LockForms, WriteFormsAreZeroTwoAndFour) {
+    for (uint8_t form = 0; form < 8; ++form)
+        EXPECT_EQ(isLockWriteForm(form), form == 0 || form == 2 || form == 4) << int(form);
+}
+
 TEST(Echo, ComparesTheThirdReplyByte) {
     EXPECT_TRUE(echoMatches({0xFF, 0xAC, 0x80, 0x00}, kEraseEcho));
     EXPECT_FALSE(echoMatches({0xAC, 0x80, 0x00, 0x00}, kEraseEcho));  // command still in the buffer

@@ -1,0 +1,247 @@
+// Fuse bytes read from and written to the virtual chip through the window,
+// for a MEGA, a TINY and an S51 device; only the bytes the device has travel.
+#include <functional>
+
+#include "chip/fuse_word.h"
+#include "frame/control_ids.h"
+#include "platform/tone_recorder.h"
+#include "tests/gui_chip/chip_frame_fixture.h"
+
+namespace {
+
+using lorvane::IspBytes;
+
+std::vector<IspBytes> FuseCommands(const std::vector<IspBytes>& all) {
+    std::vector<IspBytes> out;
+    for (const IspBytes& c : all) {
+        const bool read = c[0] == 0x50 || (c[0] == 0x58 && c[1] == 0x08);
+        const bool write = c[0] == 0xAC && (c[1] == 0xA0 || c[1] == 0xA8 || c[1] == 0xA4);
+        if (read || write) out.push_back(c);
+    }
+    return out;
+}
+
+struct FuseCase {
+    const char* device;  // and the chip on the cable
+    std::array<uint8_t, 3> onChip;
+    uint32_t toWrite;
+    std::array<uint8_t, 3> chipAfterWrite;
+    std::vector<IspBytes> readCommands;
+    std::vector<IspBytes> writeCommands;
+};
+
+void PrintTo(const FuseCase& c, std::ostream* os) {
+    *os << c.device;
+}
+
+class FuseRoundTrip : public ChipFrameTest, public ::testing::WithParamInterface<FuseCase> {
+protected:
+    void SetUp() override {
+        ChipFrameTest::SetUp();
+        Use(GetParam().device);
+    }
+    // The frame's word before a read: bytes the device lacks must keep it.
+    static constexpr uint32_t kBefore = 0x5A5A5A;
+
+    uint32_t Expected(const std::array<uint8_t, 3>& bytes) const {
+        uint32_t word = kBefore;
+        for (uint8_t which = 0; which < 3; ++which)
+            if (lorvane::fuseBytePresent(frame->FuseEnableMask, which))
+                word = lorvane::withFuseByte(word, which, bytes[which]);
+        return word;
+    }
+};
+
+TEST_P(FuseRoundTrip, ReadShowsTheChipsBytes) {
+    const FuseCase& c = GetParam();
+    bed->setFuses(c.onChip);
+    frame->FuseValue = kBefore;
+    const std::string extLabel = U8(frame->WxStaticText6->GetLabel());
+    Click(frame->WxBtnReadFuse);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(frame->FuseValue, Expected(c.onChip));
+    EXPECT_EQ(FuseCommands(IspCommands()), c.readCommands);
+    EXPECT_EQ(Status(), "读熔丝位成功!");
+    EXPECT_TRUE(LastRequestIsDisconnect());
+    if (lorvane::fuseBytePresent(frame->FuseEnableMask, 0)) {
+        EXPECT_EQ(U8(frame->WxStaticText4->GetLabel()),
+                  U8(wxString::Format(wxS("低位值：%02X"), c.onChip[0])));
+    }
+    if (lorvane::fuseBytePresent(frame->FuseEnableMask, 2)) {
+        EXPECT_EQ(U8(frame->WxStaticText6->GetLabel()),
+                  U8(wxString::Format(wxS("扩展熔丝位：%02X"), c.onChip[2])));
+    } else {
+        EXPECT_EQ(U8(frame->WxStaticText6->GetLabel()), extLabel);
+    }
+}
+
+TEST_P(FuseRoundTrip, WrittenBytesLandInTheChipAndReadBack) {
+    const FuseCase& c = GetParam();
+    frame->FuseValue = c.toWrite;
+    Click(frame->WxBtnWriteFuse);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(Status(), "写熔丝位成功!");
+    EXPECT_EQ(FuseCommands(IspCommands()), c.writeCommands);
+    EXPECT_EQ(bed->fuses(), c.chipAfterWrite);
+    EXPECT_FALSE(LastRequestIsDisconnect());  // the chip stays in programming mode
+    EXPECT_EQ(frame->FuseValue, c.toWrite);
+
+    frame->FuseValue = kBefore;
+    ClickTool(ID_WXTBREADFUSE);
+    EXPECT_EQ(Status(), "读熔丝位成功!");
+    EXPECT_EQ(frame->FuseValue, Expected(c.chipAfterWrite));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, FuseRoundTrip,
+    ::testing::Values(
+        FuseCase{"ATmega8",
+                 {0xE4, 0xC9, 0xFF},
+                 0xE4D1FF,
+                 {0xE4, 0xD1, 0xFF},
+                 {{0x50, 0x00, 0x00, 0x00}, {0x58, 0x08, 0x00, 0x00}},
+                 {{0xAC, 0xA0, 0x00, 0xE4}, {0xAC, 0xA8, 0x00, 0xD1}}},
+        FuseCase{"ATtiny85",
+                 {0xE2, 0xD7, 0xFE},
+                 0xE2DFFE,
+                 {0xE2, 0xDF, 0xFE},
+                 {{0x50, 0x00, 0x00, 0x00}, {0x58, 0x08, 0x00, 0x00}, {0x50, 0x08, 0x00, 0x00}},
+                 {{0xAC, 0xA0, 0x00, 0xE2}, {0xAC, 0xA8, 0x00, 0xDF}, {0xAC, 0xA4, 0x00, 0xFE}}},
+        FuseCase{"ATtiny26",
+                 {0xE3, 0xF3, 0xFF},
+                 0xE4F3FF,
+                 {0xE4, 0xF3, 0xFF},
+                 {{0x50, 0x00, 0x00, 0x00}, {0x58, 0x08, 0x00, 0x00}},
+                 {{0xAC, 0xA0, 0x00, 0xE4}, {0xAC, 0xA8, 0x00, 0xF3}}},
+        FuseCase{"AT89S52", {0xFF, 0xFF, 0xFF}, 0x123456, {0xFF, 0xFF, 0xFF}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.device); });
+
+// A fast ATmega8: the signature check takes five requests, the session two,
+// then come the fuse bytes, low first.
+class FuseFault : public ChipFrameTest {
+protected:
+    void SetUp() override {
+        ChipFrameTest::SetUp();
+        FastATmega8();
+        Toggle(frame->WxChkSound, true);
+    }
+    static constexpr int kLowByte = kReadIdRequests + kSessionRequests + 1;
+};
+
+struct ReadFault {
+    const char* what;
+    std::function<void(lorvane::emu::TestBed&)> inject;
+    const char* message;
+    bool lowRead;
+};
+
+TEST_F(FuseFault, AFailedExchangeInAReadIsReportedNotPassedOffAsZero) {
+    const ReadFault cases[] = {
+        {"unplugged after the low byte", [](auto& b) { b.unplugAfter(kLowByte); },
+         "读高位熔丝失败！", true},
+        {"short reply for the high byte", [](auto& b) { b.shortReplyAt(kLowByte + 1); },
+         "读高位熔丝失败！", true},
+        {"high byte lost", [](auto& b) { b.timeoutAt(kLowByte + 1); }, "读高位熔丝失败！", true},
+        {"low byte lost", [](auto& b) { b.timeoutAt(kLowByte); }, "读低位熔丝失败！", false},
+        {"short reply for the low byte", [](auto& b) { b.shortReplyAt(kLowByte); },
+         "读低位熔丝失败！", false},
+    };
+    for (const ReadFault& c : cases) {
+        SCOPED_TRACE(c.what);
+        bed->plug();
+        bed->setFuses({0xE4, 0xC9, 0xFF});
+        ClearBus();
+        c.inject(*bed);
+        frame->FuseValue = 0x11BBCC;
+        frame->WxStaticText4->SetLabel(wxS("低位值：11"));
+        frame->WxStaticText5->SetLabel(wxS("高位值：BB"));
+        frame->WxStatusBar1->SetStatusText(wxEmptyString, 0);
+        dialogs.shown.clear();
+        dialogs.Answer(wxID_OK);
+        const size_t tonesBefore = Tones().size();
+        Click(frame->WxBtnReadFuse);
+        ASSERT_EQ(Messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(dialogs.shown[0].caption, "出错了！");
+        EXPECT_NE(Status(), "读熔丝位成功!");
+        EXPECT_EQ(frame->FuseValue, c.lowRead ? 0xE4BBCCu : 0x11BBCCu);
+        EXPECT_EQ(U8(frame->WxStaticText4->GetLabel()), c.lowRead ? "低位值：E4" : "低位值：11");
+        EXPECT_EQ(U8(frame->WxStaticText5->GetLabel()), "高位值：BB");
+        // the single tone follows a failed read all the same
+        const auto tones = Tones();
+        EXPECT_EQ(std::vector<Tone>(tones.begin() + tonesBefore, tones.end()), Signal(1));
+        bed->unplugAfter(0);
+        bed->shortReplyAt(0);
+        bed->timeoutAt(0);
+    }
+}
+
+TEST_F(FuseFault, AFailedExchangeInAWriteStopsBeforeTheNextByte) {
+    bed->shortReplyAt(kLowByte + 1);
+    dialogs.Answer(wxID_OK);
+    frame->FuseValue = 0xE4D1FF;
+    Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(Messages(), std::vector<std::string>{"写高位熔丝失败！"});
+    EXPECT_NE(Status(), "写熔丝位成功!");
+    EXPECT_TRUE(LastRequestIsDisconnect());
+    EXPECT_EQ(Tones(), Signal(2));
+}
+
+TEST_F(FuseFault, LostLowByteWriteSendsNoOtherByte) {
+    bed->timeoutAt(kLowByte);
+    dialogs.Answer(wxID_OK);
+    frame->FuseValue = 0xE4D1FF;
+    ClickTool(ID_WXTBWRITEFUSE);
+    ASSERT_EQ(Messages(), std::vector<std::string>{"写低位熔丝失败！"});
+    EXPECT_EQ(FuseCommands(IspCommands()), (std::vector<IspBytes>{{0xAC, 0xA0, 0x00, 0xE4}}));
+    EXPECT_EQ(bed->fuses()[1], 0xD9);
+}
+
+TEST_F(FuseFault, EachFuseWriteWaitsForTheChipBeforeTheNextInstruction) {
+    lorvane::ToneRecorder sounds;
+    frame->FuseValue = 0xE4D1FF;
+    Click(frame->WxBtnWriteFuse);
+    using lorvane::SoundEvent;
+    // connect pauses of the signature check and of the write, then one wait per byte
+    EXPECT_EQ(sounds.Events(),
+              (std::vector<SoundEvent>{SoundEvent::Pause(10), SoundEvent::Pause(10),
+                                       SoundEvent::Pause(16), SoundEvent::Pause(16),
+                                       SoundEvent::Tone(2489, 100), SoundEvent::Pause(50),
+                                       SoundEvent::Tone(2489, 50)}));
+    EXPECT_EQ(bed->fuses(), (std::array<uint8_t, 3>{0xE4, 0xD1, 0xFF}));
+}
+
+struct StartFailure {
+    const char* what;
+    std::function<void(lorvane::emu::TestBed&)> inject;
+    const char* message;
+};
+
+TEST_F(FuseFault, OperationsReportAFailedStartAndReleaseTheProgrammer) {
+    const StartFailure starts[] = {
+        {"no programmer", [](auto& b) { b.unplug(); }, "编程器未连接，请检查！"},
+        {"no chip", [](auto& b) { b.setChipConnected(false); }, "进入编程模式失败！"},
+    };
+    const std::pair<const char*, std::function<bool(USBASPFrm&)>> operations[] = {
+        {"ReadFuse", [](USBASPFrm& f) { return f.ReadFuse(); }},
+        {"WriteFuseBit", [](USBASPFrm& f) { return f.WriteFuseBit(); }},
+        {"WriteLockBit", [](USBASPFrm& f) { return f.WriteLockBit(); }},
+    };
+    for (const auto& op : operations) {
+        for (const StartFailure& s : starts) {
+            SCOPED_TRACE(std::string(op.first) + ", " + s.what);
+            bed->plug();
+            bed->setChipConnected(true);
+            ClearBus();
+            s.inject(*bed);
+            frame->ClockOption = 5;
+            dialogs.shown.clear();
+            dialogs.Answer(wxID_OK);
+            EXPECT_FALSE(op.second(*frame));
+            EXPECT_EQ(Messages(), std::vector<std::string>{s.message});
+            EXPECT_TRUE(FuseCommands(IspCommands()).empty());
+            EXPECT_FALSE(bed->connected());
+        }
+    }
+}
+
+}  // namespace
