@@ -1,0 +1,243 @@
+// The lock byte through the window in each class's instruction form, as it
+// lands in the virtual chip and reads back.
+#include "platform/tone_recorder.h"
+#include "tests/gui_chip/chip_frame_fixture.h"
+
+namespace {
+
+using lorvane::IspBytes;
+
+std::vector<IspBytes> LockCommands(const std::vector<IspBytes>& all) {
+    std::vector<IspBytes> out;
+    for (const IspBytes& c : all) {
+        const bool read = (c[0] == 0x58 && c[1] == 0x00) || c[0] == 0x24;
+        const bool write = c[0] == 0xAC && c[1] != 0x53 && (c[1] & 0xE0) != 0x80 && c[1] != 0xA0 &&
+                           c[1] != 0xA8 && c[1] != 0xA4;
+        if (read || write) out.push_back(c);
+    }
+    return out;
+}
+
+struct LockCase {
+    const char* device;  // and the chip on the cable
+    uint8_t toWrite;
+    IspBytes writeCommand;
+    uint8_t chipLockBits;  // the chip's lock byte afterwards, masked as below
+    uint8_t chipMask;
+    IspBytes readCommand;
+    uint8_t readBack;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) {
+    *os << c.device;
+}
+
+class LockForm : public ChipFrameTest, public ::testing::WithParamInterface<LockCase> {
+protected:
+    void SetUp() override {
+        ChipFrameTest::SetUp();
+        Use(GetParam().device);
+        Toggle(frame->WxChkSound, true);
+    }
+};
+
+TEST_P(LockForm, WriteLandsInTheChipAndReadsBack) {
+    const LockCase& c = GetParam();
+    frame->LockValue = c.toWrite;
+    Click(frame->WxBtnWriteLockBit);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(Status(), "写锁定位成功!");
+    EXPECT_EQ(LockCommands(IspCommands()), std::vector<IspBytes>{c.writeCommand});
+    EXPECT_EQ(bed->lockByte() & c.chipMask, c.chipLockBits);
+    EXPECT_EQ(frame->LockValue, c.toWrite);  // the frame's byte is not changed by a write
+    EXPECT_FALSE(LastRequestIsDisconnect());
+    EXPECT_EQ(Tones(), Signal(2));
+
+    frame->LockValue = 0x5A;
+    ClearBus();
+    Click(frame->WxBtnReadLockBit);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(LockCommands(IspCommands()), std::vector<IspBytes>{c.readCommand});
+    EXPECT_EQ(frame->LockValue, c.readBack);
+    EXPECT_EQ(U8(frame->WxStaLockBit->GetLabel()),
+              U8(wxString::Format(wxS("锁定位：%02X"), c.readBack)));
+    EXPECT_EQ(Status(), "读锁定位成功!");
+    EXPECT_TRUE(LastRequestIsDisconnect());
+    std::vector<Tone> both = Signal(2);
+    both.push_back({2489, 100});
+    EXPECT_EQ(Tones(), both);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, LockForm,
+    ::testing::Values(
+        // MEGA: the value in the fourth byte, read back as it is
+        LockCase{
+            "ATmega8", 0xFC, {0xAC, 0xE0, 0x00, 0xFC}, 0x3C, 0x3F, {0x58, 0x00, 0x00, 0x00}, 0xFC},
+        LockCase{
+            "ATtiny85", 0xFE, {0xAC, 0xE0, 0x00, 0xFE}, 0x02, 0x03, {0x58, 0x00, 0x00, 0x00}, 0xFE},
+        // S51: the value whole in the second byte; LB1 and LB2 programmed
+        LockCase{
+            "AT89S52", 0xFC, {0xAC, 0xFC, 0x00, 0x00}, 0x04, 0x07, {0x24, 0x00, 0x00, 0x00}, 0xFC},
+        LockCase{
+            "AT89S52", 0xFE, {0xAC, 0xFE, 0x00, 0x00}, 0x06, 0x07, {0x24, 0x00, 0x00, 0x00}, 0xFE},
+        // the ATtiny26 decodes the MEGA form too: its lock bits sit in the fourth byte
+        LockCase{"ATtiny26",
+                 0xFE,
+                 {0xAC, 0xE0, 0x00, 0xFE},
+                 0x02,
+                 0x03,
+                 {0x58, 0x00, 0x00, 0x00},
+                 0xFE}),
+    [](const auto& info) {
+        return std::string(info.param.device) + "_" + std::to_string(info.param.toWrite);
+    });
+
+class ShippedATtiny26 : public ChipFrameTest {};
+
+TEST_F(ShippedATtiny26, LockFFLeavesTheChipUnlocked) {
+    Use("ATtiny26");
+    frame->LockValue = 0xFF;
+    Click(frame->WxBtnWriteLockBit);
+    EXPECT_EQ(Status(), "写锁定位成功!");
+    EXPECT_EQ(LockCommands(IspCommands()), (std::vector<IspBytes>{{0xAC, 0xE0, 0x00, 0xFF}}));
+    EXPECT_EQ(bed->lockByte() & 0x03, 0x03);
+}
+
+// No shipped chip takes the TINY form (lock bits in the second byte): a
+// device file of that class shows the instruction bytes on the wire.
+class TinyForm : public ChipFrameTest {
+protected:
+    std::string BedChip() const override { return "ATtiny26"; }
+    std::string DeviceOnList() const override { return "OLDTINY"; }
+    std::string DeviceXmlText() const override {
+        return "<devices><class><type name=\"TINY\">"
+               "<IC name=\"OLDTINY\" ID=\"1E9109\" FlashSize=\"2048\" FlashPageSize=\"32\" "
+               "EEPROMSize=\"128\" EEPROMPageSize=\"4\" FUSEL=\"L7|L6|L5|L4|L3|L2|L1|L0\" "
+               "FUSEH=\"NA|NA|NA|H4|H3|H2|H1|H0\" FUSEEXT=\"NA|NA|NA|NA|NA|NA|NA|NA\" "
+               "FUSEDefault=\"E1F7FF\" FUSEEnableMask=\"FF1F00\" ClockCali=\"1M|2M|4M|8M\"/>"
+               "</type></class></devices>";
+    }
+};
+
+TEST_F(TinyForm, LockBitsTravelInBitsTwoAndOneOfTheSecondByte) {
+    ASSERT_EQ(frame->ChipClass, 1);
+    const std::pair<uint8_t, uint8_t> cases[] = {
+        {0xFF, 0xFF}, {0xFE, 0xFD}, {0xFD, 0xFB}, {0xFC, 0xF9}};
+    for (const auto& [value, secondByte] : cases) {
+        ClearBus();
+        frame->LockValue = value;
+        ASSERT_EQ(frame->ReadID(), 1);
+        EXPECT_TRUE(frame->WriteLockBit());
+        EXPECT_EQ(LockCommands(IspCommands()),
+                  (std::vector<IspBytes>{{0xAC, secondByte, 0x00, 0x00}}))
+            << int(value);
+        EXPECT_EQ(frame->LockValue, value);
+    }
+}
+
+TEST_F(TinyForm, ReadMovesTheReplyDownByOneBit) {
+    // An unlocked chip answers 0xFF in the last byte.
+    Click(frame->WxBtnReadLockBit);
+    EXPECT_EQ(LockCommands(IspCommands()), (std::vector<IspBytes>{{0x58, 0x00, 0x00, 0x00}}));
+    EXPECT_EQ(frame->LockValue, 0x7F);
+    EXPECT_EQ(U8(frame->WxStaLockBit->GetLabel()), "锁定位：7F");
+    EXPECT_EQ(Status(), "读锁定位成功!");
+}
+
+// A fast ATmega8: signature check five requests, session two, then the lock exchange.
+class LockFault : public ChipFrameTest {
+protected:
+    void SetUp() override {
+        ChipFrameTest::SetUp();
+        FastATmega8();
+        Toggle(frame->WxChkSound, true);
+        bed->setLockByte(0xFC);
+    }
+    static constexpr int kLockRequest = kReadIdRequests + kSessionRequests + 1;
+};
+
+TEST_F(LockFault, LostLockReadIsAnErrorNotALockByteOfZero) {
+    bed->timeoutAt(kLockRequest);
+    dialogs.Answer(wxID_OK);
+    frame->LockValue = 0xFF;
+    Click(frame->WxBtnReadLockBit);
+    ASSERT_EQ(Messages(), std::vector<std::string>{"读锁定位出错！"});
+    EXPECT_EQ(dialogs.shown[0].caption, "出错了！");
+    EXPECT_EQ(frame->LockValue, 0xFF);
+    EXPECT_NE(Status(), "读锁定位成功!");
+    EXPECT_TRUE(Tones().empty());
+}
+
+TEST_F(LockFault, ShortLockReadIsAnError) {
+    bed->shortReplyAt(kLockRequest);
+    dialogs.Answer(wxID_OK);
+    frame->LockValue = 0xFF;
+    Click(frame->WxBtnReadLockBit);
+    ASSERT_EQ(Messages(), std::vector<std::string>{"读锁定位出错！"});
+    EXPECT_EQ(frame->LockValue, 0xFF);
+    EXPECT_TRUE(LastRequestIsDisconnect());
+}
+
+TEST_F(LockFault, LostLockWriteIsAnErrorAndStillSignalled) {
+    bed->timeoutAt(kLockRequest);
+    dialogs.Answer(wxID_OK);
+    frame->LockValue = 0xFC;
+    Click(frame->WxBtnWriteLockBit);
+    ASSERT_EQ(Messages(), std::vector<std::string>{"写锁定位出错！"});
+    EXPECT_NE(Status(), "写锁定位成功!");
+    EXPECT_EQ(Tones(), Signal(2));
+}
+
+TEST_F(LockFault, LockWriteWaitsForTheChip) {
+    frame->LockValue = 0xFC;
+    EXPECT_TRUE(frame->ReadID() == 1);
+    lorvane::ToneRecorder sounds;
+    EXPECT_TRUE(frame->WriteLockBit());
+    using lorvane::SoundEvent;
+    EXPECT_EQ(sounds.Events(),
+              (std::vector<SoundEvent>{SoundEvent::Pause(10), SoundEvent::Pause(16)}));
+}
+
+// Devices without a lock form: a class other than TINY, MEGA and S51, and no class at all.
+class UnknownClass : public ChipFrameTest, public ::testing::WithParamInterface<int> {
+protected:
+    std::string DeviceOnList() const override { return "ODD8"; }
+    std::string DeviceXmlText() const override {
+        return "<devices><class><type name=\"AVR8X\">"
+               "<IC name=\"ODD8\" ID=\"1E9307\" FlashSize=\"8192\" FlashPageSize=\"64\" "
+               "EEPROMSize=\"512\" EEPROMPageSize=\"4\"/></type></class></devices>";
+    }
+    void SetUp() override {
+        ChipFrameTest::SetUp();
+        frame->ChipClass = static_cast<uint8_t>(GetParam());
+        FastATmega8();
+        Toggle(frame->WxChkSound, true);
+    }
+    // After the signature check nothing more went out.
+    void ExpectOnlyTheSignatureCheck() {
+        EXPECT_EQ(Requests().size(), static_cast<size_t>(kReadIdRequests));
+        EXPECT_TRUE(LockCommands(IspCommands()).empty());
+    }
+};
+
+TEST_P(UnknownClass, LockWriteOnlySetsTheStatusThenSignals) {
+    Click(frame->WxBtnWriteLockBit);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(Status(), "未知MCU类型，操作无效！");
+    ExpectOnlyTheSignatureCheck();
+    EXPECT_EQ(Tones(), Signal(2));
+    EXPECT_EQ(bed->lockByte(), 0xFF);
+}
+
+TEST_P(UnknownClass, LockReadOnlySetsTheStatus) {
+    Click(frame->WxBtnReadLockBit);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(Status(), "未知MCU类型，操作无效！");
+    ExpectOnlyTheSignatureCheck();
+    EXPECT_TRUE(Tones().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, UnknownClass, ::testing::Values(0, 255));
+
+}  // namespace
