@@ -1,5 +1,6 @@
 // Each button and tool plays its signal, and only while the sound option is on.
 #include <functional>
+#include <ostream>
 
 #include "frame/control_ids.h"
 #include "tests/gui_chip/chip_frame_fixture.h"
@@ -11,6 +12,10 @@ struct HandlerCase {
     std::function<void(ChipFrameTest&, USBASPFrm&)> click;
     int tones;
 };
+
+void PrintTo(const HandlerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Sound : public ChipFrameTest,
               public ::testing::WithParamInterface<std::tuple<HandlerCase, bool>> {
