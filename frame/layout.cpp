@@ -86,7 +86,8 @@ void AddTool(wxToolBar* bar, int id, const wxString& label, const char* const* x
 }  // namespace
 
 void USBASPFrm::CreateGUIControls() {
-    wxInitAllImageHandlers();
+    // The handlers are process-wide; a second frame finds them registered.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxInitAllImageHandlers();
     // The absolute layout was drawn for a compact font; the children inherit
     // this size, so the Chinese labels fit their fixed boxes.
     SetFont(wxFont(wxFontInfo(kLayoutFontPoints)));

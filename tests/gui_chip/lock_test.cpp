@@ -104,45 +104,56 @@ TEST_F(ShippedATtiny26, LockFFLeavesTheChipUnlocked) {
     EXPECT_EQ(bed->lockByte() & 0x03, 0x03);
 }
 
-// No shipped chip takes the TINY form (lock bits in the second byte): a
-// device file of that class shows the instruction bytes on the wire.
+// No shipped chip takes the TINY form (lock bits in bits 2..1 of the second
+// byte); the first ATtinys do. A device file of that class drives a virtual
+// ATtiny12, which decodes the lock instructions as the real one does.
 class TinyForm : public ChipFrameTest {
 protected:
-    std::string BedChip() const override { return "ATtiny26"; }
-    std::string DeviceOnList() const override { return "OLDTINY"; }
+    std::string BedChip() const override { return "ATtiny12"; }
+    std::string DeviceOnList() const override { return "ATtiny12"; }
     std::string DeviceXmlText() const override {
         return "<devices><class><type name=\"TINY\">"
-               "<IC name=\"OLDTINY\" ID=\"1E9109\" FlashSize=\"2048\" FlashPageSize=\"32\" "
-               "EEPROMSize=\"128\" EEPROMPageSize=\"4\" FUSEL=\"L7|L6|L5|L4|L3|L2|L1|L0\" "
-               "FUSEH=\"NA|NA|NA|H4|H3|H2|H1|H0\" FUSEEXT=\"NA|NA|NA|NA|NA|NA|NA|NA\" "
-               "FUSEDefault=\"E1F7FF\" FUSEEnableMask=\"FF1F00\" ClockCali=\"1M|2M|4M|8M\"/>"
+               "<IC name=\"ATtiny12\" ID=\"1E9005\" FlashSize=\"1024\" FlashPageSize=\"0\" "
+               "EEPROMSize=\"64\" EEPROMPageSize=\"0\" "
+               "FUSEL=\"BODLEVEL|BODEN|SPIEN|RSTDISBL|CKSEL3|CKSEL2|CKSEL1|CKSEL0\" "
+               "FUSEH=\"NA|NA|NA|NA|NA|NA|NA|NA\" FUSEEXT=\"NA|NA|NA|NA|NA|NA|NA|NA\" "
+               "FUSEDefault=\"52FFFF\" FUSEEnableMask=\"FF0000\" ClockCali=\"1.2M|NA|NA|NA\"/>"
                "</type></class></devices>";
     }
 };
 
-TEST_F(TinyForm, LockBitsTravelInBitsTwoAndOneOfTheSecondByte) {
+TEST_F(TinyForm, LockBitsTravelInBitsTwoAndOneOfTheSecondByteAndLandInTheChip) {
     ASSERT_EQ(frame->ChipClass, 1);
-    const std::pair<uint8_t, uint8_t> cases[] = {
-        {0xFF, 0xFF}, {0xFE, 0xFD}, {0xFD, 0xFB}, {0xFC, 0xF9}};
-    for (const auto& [value, secondByte] : cases) {
+    struct Case {
+        uint8_t value;       // LockValue
+        uint8_t secondByte;  // of AC c1 00 00
+        uint8_t lockBits;    // LB2 LB1 in the chip afterwards
+    };
+    for (const Case& k : {Case{0xFF, 0xFF, 0x03}, Case{0xFE, 0xFD, 0x02}, Case{0xFD, 0xFB, 0x01},
+                          Case{0xFC, 0xF9, 0x00}}) {
+        bed->replaceChip("ATtiny12");
         ClearBus();
-        frame->LockValue = value;
+        frame->LockValue = k.value;
         ASSERT_EQ(frame->ReadID(), 1);
         EXPECT_TRUE(frame->WriteLockBit());
         EXPECT_EQ(LockCommands(IspCommands()),
-                  (std::vector<IspBytes>{{0xAC, secondByte, 0x00, 0x00}}))
-            << int(value);
-        EXPECT_EQ(frame->LockValue, value);
+                  (std::vector<IspBytes>{{0xAC, k.secondByte, 0x00, 0x00}}))
+            << int(k.value);
+        EXPECT_EQ(bed->lockByte() & 0x03, k.lockBits) << int(k.value);
+        EXPECT_EQ(frame->LockValue, k.value);
     }
 }
 
 TEST_F(TinyForm, ReadMovesTheReplyDownByOneBit) {
-    // An unlocked chip answers 0xFF in the last byte.
-    Click(frame->WxBtnReadLockBit);
-    EXPECT_EQ(LockCommands(IspCommands()), (std::vector<IspBytes>{{0x58, 0x00, 0x00, 0x00}}));
-    EXPECT_EQ(frame->LockValue, 0x7F);
-    EXPECT_EQ(U8(frame->WxStaLockBit->GetLabel()), "锁定位：7F");
-    EXPECT_EQ(Status(), "读锁定位成功!");
+    // Unlocked, the chip answers 0xFF in the last byte; with LB1 programmed, 0xFD.
+    for (const auto& [lock, shown] : {std::pair<uint8_t, const char*>{0xFF, "7F"}, {0xFE, "7E"}}) {
+        bed->setLockByte(lock);
+        ClearBus();
+        Click(frame->WxBtnReadLockBit);
+        EXPECT_EQ(LockCommands(IspCommands()), (std::vector<IspBytes>{{0x58, 0x00, 0x00, 0x00}}));
+        EXPECT_EQ(U8(frame->WxStaLockBit->GetLabel()), std::string("锁定位：") + shown);
+        EXPECT_EQ(Status(), "读锁定位成功!");
+    }
 }
 
 // A fast ATmega8: signature check five requests, session two, then the lock exchange.
