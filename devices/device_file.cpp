@@ -5,7 +5,9 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <locale>
 #include <sstream>
 
@@ -34,9 +36,36 @@ void readSize(const TiXmlElement& ic, const char* name, double& size) {
     size = value;
 }
 
+// A UTF-8 sequence is at most four bytes long.
+constexpr std::size_t kLongestSequence = 4;
+
+// The last bytes of the file, at most `count`; empty when it cannot be read
+// (LoadFile then reports the file itself).
+std::string fileTail(const std::string& path, std::size_t count) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size <= 0) return std::string();
+    std::string tail(static_cast<std::size_t>(std::min(size, static_cast<std::streamoff>(count))),
+                     '\0');
+    in.seekg(size - static_cast<std::streamoff>(tail.size()));
+    if (!in.read(&tail[0], static_cast<std::streamsize>(tail.size()))) return std::string();
+    return tail;
+}
+
 }  // namespace
 
+bool endsInsideUtf8Sequence(const char* bytes, std::size_t size) {
+    std::size_t from = size > kLongestSequence ? size - kLongestSequence : 0;
+    for (std::size_t i = from; i < size; ++i) {
+        int length = TiXmlBase::utf8ByteTable[static_cast<unsigned char>(bytes[i])];
+        if (static_cast<std::size_t>(length) > size - i) return true;
+    }
+    return false;
+}
+
 bool parseDeviceFile(const std::string& path, TiXmlDocument& doc) {
+    std::string tail = fileTail(path, kLongestSequence);
+    if (endsInsideUtf8Sequence(tail.data(), tail.size())) return false;
     return doc.LoadFile(path.c_str()) && doc.RootElement() != nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include "devices/device_record.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,7 +22,16 @@ enum class DeviceFileStatus {
 };
 
 // Loads and parses the file; false when it is missing or not well-formed.
+// A file that ends inside a multi-byte character is refused before TinyXML
+// reads it (see endsInsideUtf8Sequence).
 bool parseDeviceFile(const std::string& path, TiXmlDocument& doc);
+
+// True when one of the last bytes starts a UTF-8 sequence longer than the
+// bytes left, by TinyXML's count. TinyXML steps over such a sequence whole,
+// past the terminating NUL, and goes on reading beyond its buffer. No
+// well-formed document ends this way (after the root only markup ending in
+// ">" and ASCII white space may follow).
+bool endsInsideUtf8Sequence(const char* bytes, std::size_t size);
 
 // Calls visit(type, ic) for every <IC> in document order: children of the
 // root named "class", their children named "type", theirs named "IC". Only

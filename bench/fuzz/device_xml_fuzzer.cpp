@@ -7,6 +7,9 @@
 // not found, an unreadable file leaves the record alone, and the text
 // helpers keep their contracts on every attribute text of a matched <IC>.
 //
+// TinyXML's own reads past its buffer are caught by a second parse against
+// a guard page (parseAgainstGuardPage).
+//
 // Build and run with scripts/fuzz-device-xml.
 
 #include "devices/chip_class.h"
@@ -54,6 +57,39 @@ std::string memoryPath;
 
 #define CHECK(cond, ...) \
     if (!(cond)) fail("check failed: " #cond, ##__VA_ARGS__)
+
+// TinyXML is not instrumented, so ASan sees its reads past the end of the
+// file buffer only when one reaches a libc call, and then only if the stale
+// bytes there let it go on. For a file the reader hands to TinyXML, the same
+// bytes are parsed once more as LoadFile does it (new lines normalised in
+// place, a NUL after the raw length) with the buffer ending at a page that
+// cannot be read: a read beyond the end faults at once.
+void parseAgainstGuardPage(const uint8_t* data, std::size_t size) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t length = (size + 1 + page - 1) / page * page;
+    auto* map = static_cast<char*>(
+        mmap(nullptr, length + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (map == MAP_FAILED || mprotect(map + length, page, PROT_NONE) != 0) fail("mmap failed");
+    char* buf = map + length - (size + 1);
+    std::memcpy(buf, data, size);
+    buf[size] = 0;
+    const char* p = buf;
+    char* q = buf;
+    while (*p) {
+        if (*p == '\r') {
+            *q++ = '\n';
+            if (*++p == '\n') ++p;
+        } else {
+            *q++ = *p++;
+        }
+    }
+    *q = 0;
+    {
+        TiXmlDocument doc;
+        doc.Parse(buf, nullptr, TIXML_DEFAULT_ENCODING);
+    }
+    munmap(map, length + page);
+}
 
 bool writeInput(const uint8_t* data, std::size_t size) {
     if (ftruncate(memoryFile, 0) != 0) return false;
@@ -201,10 +237,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!writeInput(data, size)) fail("cannot write the input file");
+    // The reader refuses a file cut inside a character before TinyXML sees
+    // it; any other file goes to TinyXML.
+    const bool cut = lorvane::endsInsideUtf8Sequence(reinterpret_cast<const char*>(data), size);
+    if (!cut) parseAgainstGuardPage(data, size);
 
     std::vector<std::string> names;
     DeviceFileStatus listed = lorvane::listDeviceNames(memoryPath, names);
     CHECK(listed == DeviceFileStatus::kOk || listed == DeviceFileStatus::kUnreadable);
+    if (cut) CHECK(listed == DeviceFileStatus::kUnreadable);
     if (listed == DeviceFileStatus::kUnreadable) {
         CHECK(names.empty());
         DeviceRecord r = sentinelRecord();

@@ -129,6 +129,67 @@ TEST(DeviceList, UnreadableFileGivesNoNames) {
     }
 }
 
+struct TailCase {
+    const char* name;
+    const char* bytes;
+    bool inside;
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Utf8Tail : public testing::TestWithParam<TailCase> {};
+
+TEST_P(Utf8Tail, CountsSequencesAsTinyXmlDoes) {
+    std::string bytes = GetParam().bytes;
+    EXPECT_EQ(lorvane::endsInsideUtf8Sequence(bytes.data(), bytes.size()), GetParam().inside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Utf8Tail,
+    testing::Values(
+        TailCase{"Empty", "", false}, TailCase{"Ascii", "</r>\n", false},
+        TailCase{"Complete2", "x\xC3\xA9", false}, TailCase{"Complete3", "x\xE8\x8A\xAF", false},
+        TailCase{"Complete4", "\xF0\x9F\x98\x80", false}, TailCase{"Lead2Alone", "ab\xC3", true},
+        TailCase{"Lead3Alone", "\xE8", true}, TailCase{"Lead3OneMore", "ab\xE8\x8A", true},
+        TailCase{"Lead4TwoMore", "\xF0\x9F\x98", true},
+        TailCase{"Lead3ThenNewLine", "\xE8\n", true}, TailCase{"Lead3ThenCrLf", "\xE8\r\n", false},
+        TailCase{"EarlierLeadEndsInside", "\xE8\x8A\xAF\xE8\x8A", true},
+        // bytes TinyXML counts as single characters
+        TailCase{"C0", "a\xC0", false}, TailCase{"F5", "a\xF5", false},
+        TailCase{"Continuation", "a\x8A", false}));
+
+// A device.xml cut off inside a character of its Chinese texts. TinyXML
+// steps over the whole character, past the end of its buffer; the reader
+// refuses the file before that.
+TEST(DeviceList, FileCutInsideACharacterIsUnreadable) {
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+    const std::string complete = declaration +
+                                 "<r><class><type name=\"MEGA\"><IC name=\"A\"><FUSE name=\"F\">"
+                                 "<VALUE value=\"0\" Tips=\"\xE5\xB7\xB2\"/></FUSE></IC></type>"
+                                 "</class></r>\n";
+    const std::string cuts[] = {
+        complete.substr(0, complete.find("\xB7")),  // inside the attribute
+        complete.substr(0, complete.find("\xB2")),  // one byte short
+        complete + "\xE8\x8A",                      // after the root
+        "<?xml version=\"1.0\"?><d e=\"\xE7",       // the fuzzer's find
+    };
+    for (const std::string& cut : cuts) {
+        TempFile file(cut);
+        EXPECT_TRUE(names(file.path(), DeviceFileStatus::kUnreadable).empty()) << cut;
+        DeviceRecord r = previousRecord();
+        DeviceRecord expected = previousRecord();
+        expected.chipClass = 0;
+        EXPECT_EQ(lorvane::loadDeviceRecord(file.path(), "A", r), DeviceFileStatus::kUnreadable)
+            << cut;
+        expectSameRecord(r, expected);
+    }
+    // Whole characters at the end are left to TinyXML, which takes them.
+    TempFile whole(complete + "\xE8\x8A\xAF");
+    EXPECT_EQ(names(whole.path(), DeviceFileStatus::kOk), (std::vector<std::string>{"A"}));
+}
+
 TEST(DeviceRecordLoad, ExampleMegaDevice) {
     TempFile file(kExampleDocument);
     DeviceRecord r;
