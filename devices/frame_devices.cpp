@@ -9,6 +9,7 @@
 #include "devices/frame_image_grid.h"
 #include "devices/fuse_bit_labels.h"
 #include "devices/hex_text.h"
+#include "devices/image_size.h"
 #include "frame/control_ids.h"
 #include "platform/working_dir.h"
 
@@ -124,13 +125,13 @@ void ResetImages(USBASPFrm& f) {
     f.WxStaEEPROMSize->SetLabel(wxS("EEPROM文件："));
     f.WxStaEEPROMPath->SetLabel(wxEmptyString);
 
-    f.FlashBuf.assign(f.FlashSize > 0 ? static_cast<std::size_t>(f.FlashSize) : 0, 0xFF);
+    f.FlashBuf.assign(lorvane::imageBytes(f.FlashSize), 0xFF);
     f.FlashBuf.shrink_to_fit();
     f.FlashDataLen = 0;
     if (f.WxGridFlash != nullptr) f.WxGridFlash->Destroy();
     f.WxGridFlash = NewImageGrid(f.WxPageFlash, ID_WXGRIDFLASH, &f.FlashBuf, f.FlashSize);
 
-    f.EEPROMBuf.assign(f.EEPROMSize > 0 ? static_cast<std::size_t>(f.EEPROMSize) : 0, 0xFF);
+    f.EEPROMBuf.assign(lorvane::imageBytes(f.EEPROMSize), 0xFF);
     f.EEPROMBuf.shrink_to_fit();
     f.EEPROMDataLen = 0;
     if (f.WxGridEEPROM != nullptr) f.WxGridEEPROM->Destroy();

@@ -1,5 +1,7 @@
 #include "devices/frame_image_grid.h"
 
+#include "devices/image_size.h"
+
 ImageGridTable::ImageGridTable(const std::vector<unsigned char>* bytes, int rows)
     : bytes_(bytes), rows_(rows) {}
 
@@ -38,7 +40,7 @@ wxString ImageGridTable::GetColLabelValue(int col) {
 
 wxGrid* NewImageGrid(wxWindow* page, wxWindowID id, const std::vector<unsigned char>* bytes,
                      double size) {
-    int rows = size > 0 ? static_cast<int>(size / 16) : 0;
+    int rows = static_cast<int>(lorvane::imageBytes(size) / 16);
     auto* grid =
         new wxGrid(page, id, wxDefaultPosition, wxSize(590, 494), wxWANTS_CHARS, wxS("grid"));
     grid->SetTable(new ImageGridTable(bytes, rows), true, wxGrid::wxGridSelectCells);
