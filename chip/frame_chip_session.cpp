@@ -49,10 +49,13 @@ bool OpenChipSession(USBASPFrm& frame) {
     return true;
 }
 
-bool SignatureGate(USBASPFrm& frame) {
-    if (frame.ReadID() != 1) return false;
+bool ContinueDespiteMismatch(USBASPFrm& frame) {
     if (frame.IDMatched) return true;
     return ChipQuestion(frame, wxS("目标芯片ID:") + frame.ChipID + wxS("与选定MCU不同，继续吗？"));
+}
+
+bool SignatureGate(USBASPFrm& frame) {
+    return frame.ReadID() == 1 && ContinueDespiteMismatch(frame);
 }
 
 bool LinkFreeForOneShot(USBASPFrm& frame) {

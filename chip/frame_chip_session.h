@@ -28,6 +28,10 @@ void PlaySignal(int tones);
 // "进入编程模式失败！", sends disconnect and returns false.
 bool OpenChipSession(USBASPFrm& frame);
 
+// True when the last signature read matched, or the user chose to go on
+// after being asked.
+bool ContinueDespiteMismatch(USBASPFrm& frame);
+
 // ReadID, then on a signature other than the device's the question whether
 // to go on. False when the caller must stop; nothing more has been sent then.
 bool SignatureGate(USBASPFrm& frame);

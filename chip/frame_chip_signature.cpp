@@ -4,15 +4,8 @@
 #include "chip/frame_chip_session.h"
 #include "chip/signature.h"
 #include "frame/USBASPFrm.h"
+#include "frame/utf8_text.h"
 #include "usbasp/usbasp.h"
-
-namespace {
-
-std::string Utf8(const wxString& s) {
-    return std::string(s.utf8_str());
-}
-
-}  // namespace
 
 unsigned char USBASPFrm::ReadID() {
     ClockOption = lorvane::kFirstClockOption;
@@ -27,8 +20,8 @@ unsigned char USBASPFrm::ReadID() {
         if (chipEntryProgram()) {
             unsigned char signature[3] = {0, 0, 0};
             if (chipSignature(signature)) {
-                ChipID = wxString::FromUTF8(lorvane::formatSignature(signature).c_str());
-                IDMatched = lorvane::signatureMatches(Utf8(ChipID), Utf8(DeviceID));
+                ChipID = FromUtf8(lorvane::formatSignature(signature));
+                IDMatched = lorvane::signatureMatches(ToUtf8(ChipID), ToUtf8(DeviceID));
                 if (IDMatched)
                     lorvane::ChipStatus(*this, wxS("目标芯片ID与选定MCU相同!"));
                 else
@@ -72,9 +65,7 @@ void USBASPFrm::WxBtnErasureClick(wxCommandEvent& /*event*/) {
         return;
     }
     // Declined: the chip stays in programming mode, as the user left it.
-    if (!IDMatched &&
-        !lorvane::ChipQuestion(*this, wxS("目标芯片ID:") + ChipID + wxS("与选定MCU不同，继续吗？")))
-        return;
+    if (!lorvane::ContinueDespiteMismatch(*this)) return;
     EraseTarget();
     lorvane::ChipSignal(*this, 2);
     usbaspDisconnect();

@@ -11,18 +11,12 @@
 #include "devices/hex_text.h"
 #include "devices/image_size.h"
 #include "frame/control_ids.h"
+#include "frame/utf8_text.h"
 #include "platform/working_dir.h"
 
 #include <tinyxml.h>
 
 namespace {
-
-wxString FromUtf8(const std::string& s) {
-    return wxString::FromUTF8(s.c_str());
-}
-std::string ToUtf8(const wxString& s) {
-    return std::string(s.utf8_str());
-}
 
 // The working directory followed by the platform's separator and device.xml.
 wxString DeviceFilePath() {

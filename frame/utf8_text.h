@@ -1,0 +1,15 @@
+// Conversions between the UTF-8 strings of the GUI-free modules and wxString.
+// Explicit on purpose: after wx start-up the C locale is "C", and an implicit
+// narrow conversion would lose every Chinese character.
+#pragma once
+
+#include <wx/string.h>
+
+#include <string>
+
+inline std::string ToUtf8(const wxString& s) {
+    return std::string(s.utf8_str());
+}
+inline wxString FromUtf8(const std::string& s) {
+    return wxString::FromUTF8(s.c_str());
+}
