@@ -15,10 +15,9 @@ constexpr uint32_t kHz = 1000, MHz = 1000000;
 
 // Builders for the recurring fuse layouts; each chip then sets what differs.
 
-// ATmega8/16/32/64/128 style: CKSEL 0001..0100 calibrated RC 1/2/4/8 MHz,
-// external RC and crystal choices need parts the virtual board lacks.
-ChipSpec megaRc(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
-                uint16_t eeprom, uint8_t epage, bool epageWrite) {
+// Identity and memories, common to every AVR builder below.
+ChipSpec avrMemories(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
+                     uint16_t eeprom, uint8_t epage, bool epageWrite) {
     ChipSpec c;
     c.name = name;
     c.signature = sig;
@@ -27,6 +26,14 @@ ChipSpec megaRc(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, ui
     c.eepromSize = eeprom;
     c.eepromPageSize = epage;
     c.eepromPageWrite = epageWrite;
+    return c;
+}
+
+// ATmega8/16/32/64/128 style: CKSEL 0001..0100 calibrated RC 1/2/4/8 MHz,
+// external RC and crystal choices need parts the virtual board lacks.
+ChipSpec megaRc(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
+                uint16_t eeprom, uint8_t epage, bool epageWrite) {
+    ChipSpec c = avrMemories(name, sig, flash, page, eeprom, epage, epageWrite);
     c.fuseMask = {0xFF, 0xFF, 0x00};
     c.fuseDefault = {0xE1, 0x99, 0xFF};
     c.spien = {1, 0x20};
@@ -40,14 +47,7 @@ ChipSpec megaRc(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, ui
 // CKSEL 0010 is the 8 MHz RC, CKDIV8 programmed at the factory.
 ChipSpec megaDiv8(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
                   uint16_t eeprom, uint8_t epage) {
-    ChipSpec c;
-    c.name = name;
-    c.signature = sig;
-    c.flashSize = flash;
-    c.flashPageSize = page;
-    c.eepromSize = eeprom;
-    c.eepromPageSize = epage;
-    c.eepromPageWrite = true;
+    ChipSpec c = avrMemories(name, sig, flash, page, eeprom, epage, true);
     c.fuseMask = {0xFF, 0xFF, 0x07};
     c.fuseDefault = {0x62, 0xDF, 0xFF};
     c.ckdiv8 = {0, 0x80};
@@ -107,11 +107,7 @@ std::vector<ChipSpec> buildTable() {
     {
         // ATtiny12: no flash pages (bytes are programmed one by one), one
         // fuse byte, the old lock instruction form, a 1.2 MHz RC oscillator.
-        ChipSpec c;
-        c.name = "ATtiny12";
-        c.signature = {0x1E, 0x90, 0x05};
-        c.flashSize = 1024;
-        c.eepromSize = 64;
+        ChipSpec c = avrMemories("ATtiny12", {0x1E, 0x90, 0x05}, 1024, 0, 64, 0, false);
         c.fuseMask = {0xFF, 0x00, 0x00};
         c.fuseDefault = {0x52, 0xFF, 0xFF};
         c.spien = {0, 0x20};
