@@ -70,7 +70,7 @@ uint32_t AvrChip::flashByteAddr(uint8_t hi, uint8_t lo, bool highByte) const {
 }
 
 uint8_t AvrChip::readFlash(uint32_t a, uint64_t now) const {
-    if (readLocked()) return 0xFF;
+    if (readLocked()) return lockedReadValue(a);
     uint32_t page = spec_.flashPageSize ? a / spec_.flashPageSize : a;
     if (busy(now) && busyPage_ >= 0 && page == static_cast<uint32_t>(busyPage_)) return 0xFF;
     return state_.flash[a];
@@ -120,9 +120,11 @@ uint8_t AvrChip::execute(const IspBytes& c, uint64_t now) {
         case 0x4D:
             if (spec_.flashSize > 131072) extAddr_ = c[2];
             return echo;
-        case 0xA0:
-            if (readLocked() || busy(now)) return 0xFF;
-            return state_.eeprom[((c[1] << 8) | c[2]) % spec_.eepromSize];
+        case 0xA0: {
+            const uint32_t a = ((c[1] << 8) | c[2]) % spec_.eepromSize;
+            if (busy(now)) return 0xFF;
+            return readLocked() ? lockedReadValue(a) : state_.eeprom[a];
+        }
         case 0xC0:
             if (!busy(now) && !writeLocked()) {
                 state_.eeprom[((c[1] << 8) | c[2]) % spec_.eepromSize] = c[3];

@@ -61,9 +61,9 @@ uint8_t S51Chip::execute(const IspBytes& c, uint64_t now) {
             }
             return c[2];
         case 0x20:
+            if (busy(now)) return 0xFF;
             // Mode 3 and above disable verification.
-            if (lockMode() >= 3 || busy(now)) return 0xFF;
-            return state_.flash[addr];
+            return lockMode() >= 3 ? lockedReadValue(addr) : state_.flash[addr];
         case 0x40:
             if (!busy(now) && lockMode() < 2) {
                 state_.flash[addr] &= c[3];
