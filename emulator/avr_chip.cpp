@@ -108,9 +108,11 @@ uint8_t AvrChip::execute(const IspBytes& c, uint64_t now) {
                 uint32_t a = flashByteAddr(c[1], c[2], c[0] == 0x48);
                 pageBuf_[a % spec_.flashPageSize] = c[3];
             } else if (!busy(now) && !writeLocked()) {
-                // Unpaged flash programs the byte at once.
-                state_.flash[flashByteAddr(c[1], c[2], c[0] == 0x48)] &= c[3];
-                startBusy(now, spec_.flashUs);
+                // Unpaged flash programs the byte at once; until it is done
+                // that byte reads 0xFF (data polling).
+                const uint32_t a = flashByteAddr(c[1], c[2], c[0] == 0x48);
+                state_.flash[a] &= c[3];
+                startBusy(now, spec_.flashUs, static_cast<int32_t>(a));
             }
             return echo;
         case 0x4C:

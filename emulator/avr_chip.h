@@ -41,7 +41,7 @@ private:
     std::vector<uint8_t> pageBuf_;
     std::vector<int16_t> eepromBuf_;  // -1 = not loaded
     uint64_t busyUntil_ = 0;
-    int32_t busyPage_ = -1;
+    int32_t busyPage_ = -1;  // flash page (byte, unpaged) being written, -1 = none
 };
 
 }  // namespace lorvane::emu

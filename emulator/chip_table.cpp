@@ -103,6 +103,39 @@ ChipSpec tinyX5(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, ui
     return c;
 }
 
+// ATtiny2313/2313A/4313: their own high-fuse order, RC 4 and 8 MHz.
+ChipSpec tiny2313(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
+                  uint16_t eeprom, uint8_t lowDefault) {
+    ChipSpec c = tinyDiv8(name, sig, flash, page, eeprom);
+    c.fuseDefault = {lowDefault, 0xDF, 0xFF};
+    c.dwen = {1, 0x80};
+    c.eesave = {1, 0x40};
+    c.spien = {1, 0x20};
+    c.rstdisbl = {1, 0x01};
+    // CKSEL 0010 RC 4 MHz, 0100 RC 8 MHz, 0110 128 kHz
+    c.ckselHz = {0, 0, 4 * MHz, 0, 8 * MHz, 0, 128 * kHz};
+    c.calibration = {0x5A, 0x2F};
+    return c;
+}
+
+// ATtiny24/44/84(A): CKSEL 0010 RC 8 MHz, 0100 128 kHz.
+ChipSpec tinyX4(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
+                uint16_t eeprom) {
+    ChipSpec c = tinyDiv8(name, sig, flash, page, eeprom);
+    c.ckselHz = {0, 0, 8 * MHz, 0, 128 * kHz};
+    c.calibration = {0x9E};
+    return c;
+}
+
+// ATtiny261/461/861(A): CKSEL 0001 PLL 16 MHz, 0010 RC 8 MHz, 0011 128 kHz.
+ChipSpec tinyX61(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
+                 uint16_t eeprom) {
+    ChipSpec c = tinyDiv8(name, sig, flash, page, eeprom);
+    c.ckselHz = {0, 16 * MHz, 8 * MHz, 128 * kHz};
+    c.calibration = {0x8B};
+    return c;
+}
+
 ChipSpec s51(const char* name, uint8_t sig1, uint32_t flash) {
     ChipSpec c;
     c.name = name;
@@ -155,17 +188,28 @@ std::vector<ChipSpec> buildTable() {
     t.push_back(tinyX5("ATtiny25", {0x1E, 0x91, 0x08}, 2048, 32, 128));
     t.push_back(tinyX5("ATtiny45", {0x1E, 0x92, 0x06}, 4096, 64, 256));
     t.push_back(tinyX5("ATtiny85", {0x1E, 0x93, 0x0B}, 8192, 64, 512));
-    for (const char* n : {"ATtiny2313", "ATtiny2313A"}) {
-        ChipSpec c = tinyDiv8(n, {0x1E, 0x91, 0x0A}, 2048, 32, 128);
-        c.fuseDefault = {static_cast<uint8_t>(c.name == "ATtiny2313" ? 0x64 : 0x62), 0xDF, 0xFF};
-        c.dwen = {1, 0x80};
-        c.eesave = {1, 0x40};
-        c.spien = {1, 0x20};
-        c.rstdisbl = {1, 0x01};
-        // CKSEL 0010 RC 4 MHz, 0100 RC 8 MHz, 0110 128 kHz
-        c.ckselHz = {0, 0, 4 * MHz, 0, 8 * MHz, 0, 128 * kHz};
-        c.calibration = {0x5A, 0x2F};
-        t.push_back(c);
+    t.push_back(tiny2313("ATtiny2313", {0x1E, 0x91, 0x0A}, 2048, 32, 128, 0x64));
+    t.push_back(tiny2313("ATtiny2313A", {0x1E, 0x91, 0x0A}, 2048, 32, 128, 0x62));
+    t.push_back(tiny2313("ATtiny4313", {0x1E, 0x92, 0x0D}, 4096, 64, 256, 0x62));
+    for (auto [n, s2, s3, flash, page, eeprom] :
+         {std::make_tuple("ATtiny24", 0x91, 0x0B, 2048u, 32, 128),
+          std::make_tuple("ATtiny24A", 0x91, 0x0B, 2048u, 32, 128),
+          std::make_tuple("ATtiny44", 0x92, 0x07, 4096u, 64, 256),
+          std::make_tuple("ATtiny44A", 0x92, 0x07, 4096u, 64, 256),
+          std::make_tuple("ATtiny84", 0x93, 0x0C, 8192u, 64, 512),
+          std::make_tuple("ATtiny84A", 0x93, 0x0C, 8192u, 64, 512)}) {
+        t.push_back(tinyX4(n, {0x1E, static_cast<uint8_t>(s2), static_cast<uint8_t>(s3)}, flash,
+                           static_cast<uint16_t>(page), static_cast<uint16_t>(eeprom)));
+    }
+    for (auto [n, s2, s3, flash, page, eeprom] :
+         {std::make_tuple("ATtiny261", 0x91, 0x0C, 2048u, 32, 128),
+          std::make_tuple("ATtiny261A", 0x91, 0x0C, 2048u, 32, 128),
+          std::make_tuple("ATtiny461", 0x92, 0x08, 4096u, 64, 256),
+          std::make_tuple("ATtiny461A", 0x92, 0x08, 4096u, 64, 256),
+          std::make_tuple("ATtiny861", 0x93, 0x0D, 8192u, 64, 512),
+          std::make_tuple("ATtiny861A", 0x93, 0x0D, 8192u, 64, 512)}) {
+        t.push_back(tinyX61(n, {0x1E, static_cast<uint8_t>(s2), static_cast<uint8_t>(s3)}, flash,
+                            static_cast<uint16_t>(page), static_cast<uint16_t>(eeprom)));
     }
     {
         // ATtiny26: its own fuse layout and no EEPROM page instructions.
@@ -193,35 +237,76 @@ std::vector<ChipSpec> buildTable() {
         t.push_back(megaRc(n, {0x1E, 0x95, 0x02}, 32768, 128, 1024, 4, true));
     }
     for (auto [n, s2, flash] :
-         {std::make_tuple("ATmega64", 0x96, 65536u), std::make_tuple("ATmega128", 0x97, 131072u)}) {
+         {std::make_tuple("ATmega64", 0x96, 65536u), std::make_tuple("ATmega64A", 0x96, 65536u),
+          std::make_tuple("ATmega128", 0x97, 131072u),
+          std::make_tuple("ATmega128A", 0x97, 131072u)}) {
         ChipSpec c = megaRc(n, {0x1E, static_cast<uint8_t>(s2), 0x02}, flash, 256,
                             static_cast<uint16_t>(flash / 32), 8, false);
         c.fuseMask = {0xFF, 0xFF, 0x03};
         c.fuseDefault = {0xE1, 0x99, 0xFD};
+        if (c.name == "ATmega128A") waits(c, 10000, 5000, 10000, 4500);
+        t.push_back(c);
+    }
+    for (auto [n, s3] : {std::make_pair("ATmega8515", 0x06), std::make_pair("ATmega8535", 0x08)}) {
+        ChipSpec c = megaRc(n, {0x1E, 0x93, static_cast<uint8_t>(s3)}, 8192, 64, 512, 4, false);
+        c.fuseDefault = {0xE1, 0xD9, 0xFF};
+        t.push_back(c);
+    }
+
+    // ATmega48/88/168/328 and their A, P, PA versions. The ATmega48s have no
+    // boot section: two lock bits and only SELFPRGEN in the extended fuse.
+    // The 2018 datasheet of the PA versions gives a 10.5 ms chip erase.
+    struct Mx8 {
+        const char* name;
+        std::array<uint8_t, 3> sig;
+        uint32_t flash;
+        uint16_t page, eeprom;
+        uint32_t eraseUs;
+    };
+    const Mx8 mx8[] = {
+        {"ATmega48", {0x1E, 0x92, 0x05}, 4096, 64, 256, 9000},
+        {"ATmega48A", {0x1E, 0x92, 0x05}, 4096, 64, 256, 9000},
+        {"ATmega48P", {0x1E, 0x92, 0x0A}, 4096, 64, 256, 9000},
+        {"ATmega48PA", {0x1E, 0x92, 0x0A}, 4096, 64, 256, 10500},
+        {"ATmega88", {0x1E, 0x93, 0x0A}, 8192, 64, 512, 9000},
+        {"ATmega88A", {0x1E, 0x93, 0x0A}, 8192, 64, 512, 9000},
+        {"ATmega88P", {0x1E, 0x93, 0x0F}, 8192, 64, 512, 9000},
+        {"ATmega88PA", {0x1E, 0x93, 0x0F}, 8192, 64, 512, 10500},
+        {"ATmega168", {0x1E, 0x94, 0x06}, 16384, 128, 512, 9000},
+        {"ATmega168A", {0x1E, 0x94, 0x06}, 16384, 128, 512, 9000},
+        {"ATmega168P", {0x1E, 0x94, 0x0B}, 16384, 128, 512, 9000},
+        {"ATmega168PA", {0x1E, 0x94, 0x0B}, 16384, 128, 512, 10500},
+        {"ATmega328", {0x1E, 0x95, 0x14}, 32768, 128, 1024, 9000},
+        {"ATmega328P", {0x1E, 0x95, 0x0F}, 32768, 128, 1024, 9000},
+    };
+    for (const Mx8& m : mx8) {
+        ChipSpec c = megaDiv8(m.name, m.sig, m.flash, m.page, m.eeprom, 4);
+        if (m.flash == 4096) {
+            c.fuseMask = {0xFF, 0xFF, 0x01};
+            c.lockMask = 0x03;
+        } else if (m.flash == 32768) {
+            c.fuseDefault = {0x62, 0xD9, 0xFF};  // BOOTSZ in the high fuse, BODLEVEL extended
+        } else {
+            c.fuseDefault = {0x62, 0xDF, 0xF9};
+        }
+        c.eraseUs = m.eraseUs;
         t.push_back(c);
     }
 
     {
-        ChipSpec c = megaDiv8("ATmega48", {0x1E, 0x92, 0x05}, 4096, 64, 256, 4);
-        c.fuseMask = {0xFF, 0xFF, 0x01};
-        c.lockMask = 0x03;  // no boot section
+        // ATmega162: JTAG, RC 8 MHz only, four extended fuse bits.
+        ChipSpec c = megaJtagDiv8("ATmega162", {0x1E, 0x94, 0x04}, 16384, 128, 512, 4);
+        c.fuseMask = {0xFF, 0xFF, 0x1E};
+        c.ckselHz = {0, 0, 8 * MHz};
         t.push_back(c);
     }
-    for (auto [n, s2, s3, flash, page] : {std::make_tuple("ATmega88", 0x93, 0x0A, 8192u, 64),
-                                          std::make_tuple("ATmega88P", 0x93, 0x0F, 8192u, 64),
-                                          std::make_tuple("ATmega168", 0x94, 0x06, 16384u, 128),
-                                          std::make_tuple("ATmega168P", 0x94, 0x0B, 16384u, 128)}) {
-        ChipSpec c = megaDiv8(n, {0x1E, static_cast<uint8_t>(s2), static_cast<uint8_t>(s3)}, flash,
-                              static_cast<uint16_t>(page), 512, 4);
-        c.fuseDefault = {0x62, 0xDF, 0xF9};
-        t.push_back(c);
-    }
-    for (auto [n, s3] : {std::make_pair("ATmega328", 0x14), std::make_pair("ATmega328P", 0x0F)}) {
-        ChipSpec c = megaDiv8(n, {0x1E, 0x95, static_cast<uint8_t>(s3)}, 32768, 128, 1024, 4);
-        c.fuseDefault = {0x62, 0xD9, 0xFF};
-        t.push_back(c);
-    }
+    t.push_back(megaJtagDiv8("ATmega164P", {0x1E, 0x94, 0x0A}, 16384, 128, 512, 4));
+    t.push_back(megaJtagDiv8("ATmega164PA", {0x1E, 0x94, 0x0A}, 16384, 128, 512, 4));
+    t.push_back(megaJtagDiv8("ATmega324P", {0x1E, 0x95, 0x08}, 32768, 128, 1024, 4));
+    t.push_back(megaJtagDiv8("ATmega324PA", {0x1E, 0x95, 0x11}, 32768, 128, 1024, 4));
     t.push_back(megaJtagDiv8("ATmega644P", {0x1E, 0x96, 0x0A}, 65536, 256, 2048, 8));
+    t.push_back(megaJtagDiv8("ATmega644PA", {0x1E, 0x96, 0x0A}, 65536, 256, 2048, 8));
+    t.push_back(megaJtagDiv8("ATmega1284", {0x1E, 0x97, 0x06}, 131072, 256, 4096, 8));
     t.push_back(megaJtagDiv8("ATmega1284P", {0x1E, 0x97, 0x05}, 131072, 256, 4096, 8));
     t.push_back(megaJtagDiv8("ATmega640", {0x1E, 0x96, 0x08}, 65536, 256, 4096, 8));
     t.push_back(megaJtagDiv8("ATmega1280", {0x1E, 0x97, 0x03}, 131072, 256, 4096, 8));
