@@ -42,6 +42,12 @@ void AvrChip::reset(bool active, bool resetHigh, uint32_t sckHz, uint64_t) {
 void AvrChip::startBusy(uint64_t now, uint32_t us, int32_t flashPage) {
     busyUntil_ = now + uint64_t{us} * 1000;
     busyPage_ = flashPage;
+    busyFuse_ = false;
+}
+
+void AvrChip::startFuseBusy(uint64_t now) {
+    startBusy(now, spec_.fuseUs);
+    busyFuse_ = true;
 }
 
 IspBytes AvrChip::transfer(const IspBytes& c, uint64_t now) {
@@ -92,11 +98,11 @@ uint8_t AvrChip::execute(const IspBytes& c, uint64_t now) {
                 writeFuse(2, c[3], now);
             else if (spec_.oldLockForm && (c[1] & 0xF9) == 0xF9) {
                 state_.lock &= static_cast<uint8_t>(((c[1] >> 1) & 0x03) | ~spec_.lockMask);
-                startBusy(now, spec_.fuseUs);
+                startFuseBusy(now);
             } else if (!spec_.oldLockForm && (c[1] & 0xE0) == 0xE0) {
                 // Lock bits only go from 1 to 0; a chip erase clears them.
                 state_.lock &= static_cast<uint8_t>(c[3] | ~spec_.lockMask);
-                startBusy(now, spec_.fuseUs);
+                startFuseBusy(now);
             }
             return echo;
         case 0x20:
@@ -146,8 +152,12 @@ uint8_t AvrChip::execute(const IspBytes& c, uint64_t now) {
             return n ? state_.calibration[c[2] & (n - 1)] : 0xFF;
         }
         case 0x50:
+            // Fuse and lock cells read 0xFF while one of them is being
+            // written, as flash and EEPROM locations do under data polling.
+            if (busyFuse_ && busy(now)) return 0xFF;
             return c[1] == 0x00 ? readFuse(0) : c[1] == 0x08 ? readFuse(2) : 0xFF;
         case 0x58:
+            if (busyFuse_ && busy(now)) return 0xFF;
             if (c[1] == 0x08) return readFuse(1);
             if (spec_.oldLockForm) return static_cast<uint8_t>(0xF9 | ((state_.lock & 0x03) << 1));
             return static_cast<uint8_t>(state_.lock | ~spec_.lockMask);
@@ -199,7 +209,7 @@ void AvrChip::writeFuse(int index, uint8_t value, uint64_t now) {
     if (sp.mask != 0 && sp.byte == index)
         v = static_cast<uint8_t>((v & ~sp.mask) | (state_.fuses[index] & sp.mask));
     state_.fuses[index] = v;
-    startBusy(now, spec_.fuseUs);
+    startFuseBusy(now);
 }
 
 uint8_t AvrChip::readFuse(int index) const {

@@ -159,14 +159,16 @@ int Firmware::request(uint8_t func, bool toHost, uint16_t value, uint16_t index,
         if (moved) std::memcpy(data, bytes, moved);
         return static_cast<int>(moved);
     };
+    // A function without a reply: nothing to hand out, OUT data ignored.
+    auto noReply = [&] { return toHost ? 0 : static_cast<int>(length); };
     switch (func) {
         case kFuncConnect:
             connect(s[0], s[1] != 0);
-            return reply(nullptr, 0);
+            return noReply();
         case kFuncDisconnect:
             connected_ = false;
             if (chip_) chip_->reset(false, s51_, sckHz_, clock_.now());
-            return reply(nullptr, 0);
+            return noReply();
         case kFuncTransmit: {
             IspBytes r = transmit({s[0], s[1], s[2], s[3]});
             return reply(r.data(), 4);
@@ -204,7 +206,7 @@ int Firmware::request(uint8_t func, bool toHost, uint16_t value, uint16_t index,
         case kFuncSetLongAddress:
             address_ = value | (uint32_t{index} << 16);
             longAddress_ = true;
-            return reply(nullptr, 0);
+            return noReply();
         case kFuncSetIspSck: {
             sckOption_ = s[0];
             sckRequested_ = true;
@@ -216,7 +218,7 @@ int Firmware::request(uint8_t func, bool toHost, uint16_t value, uint16_t index,
             return reply(caps, 4);
         }
         default:
-            return reply(nullptr, 0);
+            return noReply();
     }
 }
 

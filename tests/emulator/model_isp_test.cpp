@@ -112,7 +112,12 @@ TEST(IspModel, WrongLockFormLocksTheChip) {
     ASSERT_TRUE(h.open());
     h.isp(0xAC, 0xE0, 0x00, 0xFE);  // its own form
     EXPECT_EQ(h.state().lock, 0xFE);
+    // The lock cells read 0xFF while the write goes on (4.5 ms), then the value.
+    EXPECT_EQ(h.isp(0x58, 0x00, 0x00, 0x00)[3], 0xFF);
+    EXPECT_EQ(h.isp(0x50, 0x00, 0x00, 0x00)[3], 0xFF);
+    h.idleNs = 5000000;
     EXPECT_EQ(h.isp(0x58, 0x00, 0x00, 0x00)[3], 0xFE);
+    EXPECT_EQ(h.isp(0x50, 0x00, 0x00, 0x00)[3], 0x6A);
 }
 
 TEST(IspModel, OldTinyLockFormTakesBitsTwoAndOneOfTheSecondByte) {
@@ -127,6 +132,7 @@ TEST(IspModel, OldTinyLockFormTakesBitsTwoAndOneOfTheSecondByte) {
         ASSERT_TRUE(h.open());
         h.isp(0xAC, k.c1, 0x00, 0x00);
         EXPECT_EQ(h.state().lock & 0x03, k.lockBits) << int(k.c1);
+        h.idleNs = 5000000;
         EXPECT_EQ(h.isp(0x58, 0x00, 0x00, 0x00)[3], k.readBack) << int(k.c1);
     }
     // The modern form means nothing to it.
@@ -170,8 +176,8 @@ TEST(IspModel, FuseWritesKeepSpienAndMissingBits) {
     ModelHarness t("ATtiny13");
     ASSERT_TRUE(t.open());
     t.isp(0xAC, 0xA8, 0x00, 0x00);  // only five high-fuse bits exist
-    EXPECT_EQ(t.isp(0x58, 0x08, 0x00, 0x00)[3], 0xE0);
     t.idleNs = 5000000;
+    EXPECT_EQ(t.isp(0x58, 0x08, 0x00, 0x00)[3], 0xE0);
     t.isp(0xAC, 0xA0, 0x00, 0xFF);  // SPIEN sits in the low byte here
     EXPECT_EQ(t.state().fuses[0], 0x7F);
 }
