@@ -22,16 +22,17 @@ constexpr const char* kNotebookName = "lorvane-compact-notebook";
 constexpr unsigned kApplicationPriority = 600;  // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION
 
 // Tabs without their minimum height and with little padding; check boxes
-// whose indicator fits into the 15 pixels of the shortest box.
+// whose indicator fits into the 15 pixels of the shortest box and whose
+// longest bit names ("1 BODLEVEL0") fit into the narrowest.
 constexpr const char* kCss =
     "#lorvane-compact-notebook > header { padding: 0; }\n"
     "#lorvane-compact-notebook > header > tabs { margin: 0; }\n"
     "#lorvane-compact-notebook > header > tabs > tab {"
     " min-height: 0; padding: 2px 10px; }\n"
     "#lorvane-compact-notebook checkbutton {"
-    " min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
+    " min-height: 0; padding: 0; }\n"
     "#lorvane-compact-notebook checkbutton > check {"
-    " margin-top: 0; margin-bottom: 0; min-height: 13px; min-width: 13px; }\n";
+    " margin: 0 3px 0 1px; min-height: 13px; min-width: 13px; }\n";
 
 // One provider for the screen, added once; the name selects the notebooks.
 bool AddStyleOnce() {
