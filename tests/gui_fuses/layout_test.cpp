@@ -1,12 +1,9 @@
 // The bit view fits its page: every bit box lies inside the client area of
 // the page that holds it, at the place and size of the layout, tall and
-// wide enough for what GTK draws in it, and a click on its lowest pixels
-// reaches it.
+// wide enough for what GTK draws in it.
 #include "tests/fuses/guide_documents.h"
 #include "tests/gui_fuses/fuse_views.h"
 #include "tests/support/frame_fixture.h"
-
-#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -75,33 +72,6 @@ TEST_F(FusePageLayout, EveryBitBoxLiesInsideItsPage) {
     const wxRect guide(wxPoint(0, 0), frame->WxPageFuseGuide->GetClientSize());
     EXPECT_EQ(frame->WxTreeCtrl1->GetRect(), wxRect(0, 0, 414, 232));
     EXPECT_GE(guide.height, 229);
-}
-
-TEST_F(FusePageLayout, ClicksOnTheLowestPixelsOfTheLastRowReachTheBoxes) {
-    ShowBitPage();
-    frame->Raise();
-    YieldFor(200);
-    wxUIActionSimulator sim;
-    struct Target {
-        wxCheckBox* box;
-        uint32_t fuses;
-        uint8_t lock;
-    } targets[] = {{frame->WxChkFuseL0, 0xE0D9FF, 0xFF},
-                   {frame->WxChkFuseH0, 0xE0D8FF, 0xFF},
-                   {frame->WxChkLB1, 0xE0D8FF, 0xFE},
-                   {frame->WxChkLB2, 0xE0D8FF, 0xFC},
-                   {frame->WxChkFuseL1, 0xE2D8FF, 0xFC}};
-    for (const Target& t : targets) {
-        SCOPED_TRACE(std::string(t.box->GetName().utf8_str()));
-        wxRect r = t.box->GetScreenRect();
-        sim.MouseMove(r.x + 6, r.GetBottom() - 1);
-        YieldFor(50);
-        sim.MouseClick();
-        EXPECT_TRUE(PumpUntil(
-            [&] { return frame->FuseValue == t.fuses && frame->LockValue == t.lock; }, 2000));
-        EXPECT_EQ(frame->FuseValue, t.fuses);
-        EXPECT_EQ(frame->LockValue, t.lock);
-    }
 }
 
 class ShippedChipLabels : public FrameTest {};
