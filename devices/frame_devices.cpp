@@ -1,31 +1,32 @@
 // The device list and the record of the selected device: filling WxChoice1
 // from device.xml, loading a device's record into the frame and resetting
 // the labels, calibration choices, fuse boxes, images and grids that depend
-// on it.
+// on it, the guided tree included.
 #include "frame/USBASPFrm.h"
 
 #include "devices/chip_class.h"
 #include "devices/device_file.h"
+#include "devices/frame_device_file.h"
 #include "devices/frame_image_grid.h"
 #include "devices/fuse_bit_labels.h"
 #include "devices/hex_text.h"
 #include "devices/image_size.h"
 #include "frame/control_ids.h"
 #include "frame/utf8_text.h"
+#include "fuses/frame_fuse_guide.h"
 #include "platform/working_dir.h"
 
 #include <tinyxml.h>
 
-namespace {
-
-// The working directory followed by the platform's separator and device.xml.
 wxString DeviceFilePath() {
     return FromUtf8(lorvane::WorkingDirectory()) + wxFILE_SEP_PATH + wxS("device.xml");
 }
 
-void ShowLoadError(wxWindow* parent, const wxString& message) {
+void ShowDeviceFileError(wxWindow* parent, const wxString& message) {
     wxMessageBox(message, wxS("出错了！"), wxOK | wxICON_ERROR, parent);
 }
+
+namespace {
 
 lorvane::DeviceRecord RecordOf(const USBASPFrm& f) {
     lorvane::DeviceRecord r;
@@ -132,20 +133,13 @@ void ResetImages(USBASPFrm& f) {
     f.WxGridEEPROM = NewImageGrid(f.WxPageEEPROM, ID_WXGRIDEEPROM, &f.EEPROMBuf, f.EEPROMSize);
 }
 
-// The guided tree starts empty under its hidden root; the fuse fields of the
-// <IC> are added by the guided configuration.
-void ClearGuideTree(USBASPFrm& f) {
-    f.WxTreeCtrl1->DeleteAllItems();
-    f.FuseTreeRoot = f.WxTreeCtrl1->AddRoot(wxS("Fuse Set"));
-}
-
 }  // namespace
 
 void USBASPFrm::LoadDevice() {
     std::vector<std::string> names;
     wxString path = DeviceFilePath();
     if (lorvane::listDeviceNames(ToUtf8(path), names) != lorvane::DeviceFileStatus::kOk) {
-        ShowLoadError(this, wxS("加载器件失败！路径") + path);
+        ShowDeviceFileError(this, wxS("加载器件失败！路径") + path);
         return;
     }
     wxArrayString items;
@@ -158,7 +152,7 @@ void USBASPFrm::LoadDeviceInfo(wxString name, bool reset) {
     wxString path = DeviceFilePath();
     ChipClass = lorvane::kChipNone;
     lorvane::DeviceRecord record = RecordOf(*this);
-    auto onMatch = [this, reset](const lorvane::DeviceRecord& r, const TiXmlElement&) {
+    auto onMatch = [this, reset](const lorvane::DeviceRecord& r, const TiXmlElement& ic) {
         TakeRecord(*this, r);
         if (reset) {
             WxStaLockBit->SetLabel(wxS("锁定位：FF"));
@@ -168,12 +162,12 @@ void USBASPFrm::LoadDeviceInfo(wxString name, bool reset) {
         SetCalibrationChoices(*this);
         LabelFuseBitBoxes(*this);
         if (reset) ResetImages(*this);
-        ClearGuideTree(*this);
+        BuildFuseGuide(*this, ic);
     };
     lorvane::DeviceFileStatus status =
         lorvane::loadDeviceRecord(ToUtf8(path), ToUtf8(name), record, onMatch);
     if (status == lorvane::DeviceFileStatus::kUnreadable) {
-        ShowLoadError(this, wxS("加载器件配置信息失败！路径") + path);
+        ShowDeviceFileError(this, wxS("加载器件配置信息失败！路径") + path);
     }
 }
 

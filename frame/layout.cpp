@@ -2,6 +2,7 @@
 // style and initial state; the toolbar, status bar and system timer.
 #include "frame/USBASPFrm.h"
 
+#include "frame/compact_notebook.h"
 #include "frame/control_ids.h"
 #include "frame/radio_group.h"
 #include "frame/images/Self_USBASPFrm_XPM.xpm"
@@ -213,6 +214,7 @@ void USBASPFrm::CreateGUIControls() {
         MakeCheckBox(page, ID_WXCHKSOUND, wxS("提示音"), 446, 297, 108, 25, wxS("WxChkSound"));
 
     WxNotebookFuse = new wxNotebook(page, ID_WXNOTEBOOKFUSE, wxPoint(8, 173), wxSize(422, 261));
+    UseCompactNotebookStyle(WxNotebookFuse);
     WxPageFuseGuide = MakePage(WxNotebookFuse, ID_WXPAGEFUSEGUIDE, 414, 229);
     WxNotebookFuse->AddPage(WxPageFuseGuide, wxS("向导配置模式"), false);
     WxTreeCtrl1 = new wxTreeCtrl(WxPageFuseGuide, ID_WXTREECTRL1, wxPoint(0, 0), wxSize(414, 232),

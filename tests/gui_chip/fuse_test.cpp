@@ -56,6 +56,7 @@ TEST_P(FuseRoundTrip, ReadShowsTheChipsBytes) {
     const FuseCase& c = GetParam();
     bed->setFuses(c.onChip);
     frame->FuseValue = kBefore;
+    frame->RefreshFuse();  // the window shows the word it holds
     const std::string extLabel = U8(frame->WxStaticText6->GetLabel());
     Click(frame->WxBtnReadFuse);
     EXPECT_TRUE(dialogs.shown.empty());

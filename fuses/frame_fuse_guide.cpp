@@ -1,0 +1,152 @@
+// The guided tree of the fuse page: built at each device load, its marks and
+// start-up time texts following the bytes, and a chosen option written into
+// them. Every operation reads device.xml anew; the tree holds only texts and
+// marks.
+#include "fuses/frame_fuse_guide.h"
+
+#include "devices/chip_class.h"
+#include "devices/frame_device_file.h"
+#include "frame/USBASPFrm.h"
+#include "frame/images/Fuse.xpm"
+#include "frame/images/Option_NotSelect.xpm"
+#include "frame/images/Option_Select.xpm"
+#include "frame/utf8_text.h"
+#include "fuses/fuse_field.h"
+#include "fuses/fuse_guide.h"
+
+#include <wx/imaglist.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Indices in the tree's image list.
+enum GuideImage { kOptionNotSelected = 0, kOptionSelected = 1, kField = 2 };
+
+wxImageList* NewGuideImages() {
+    auto* images = new wxImageList(16, 16, true, 3);
+    images->Add(wxBitmap(Option_NotSelect));
+    images->Add(wxBitmap(Option_Select));
+    images->Add(wxBitmap(Fuse));
+    return images;
+}
+
+void SetImage(wxTreeCtrl* tree, const wxTreeItemId& item, int image) {
+    tree->SetItemImage(item, image, wxTreeItemIcon_Normal);
+    tree->SetItemImage(item, image, wxTreeItemIcon_Selected);
+}
+
+lorvane::FuseBytes EditedBytes(const USBASPFrm& f) {
+    return lorvane::FuseBytes{f.FuseValue, f.LockValue};
+}
+
+// Puts the marks (and for SUT the option texts) on the field items named
+// like the fields. Items are neither added nor removed.
+void ApplyMarks(USBASPFrm& f, const std::map<std::string, lorvane::FieldMarks>& marks) {
+    wxTreeCtrl* tree = f.WxTreeCtrl1;
+    if (!f.FuseTreeRoot.IsOk()) return;
+    wxTreeItemIdValue fieldCookie;
+    for (wxTreeItemId field = tree->GetFirstChild(f.FuseTreeRoot, fieldCookie); field.IsOk();
+         field = tree->GetNextChild(f.FuseTreeRoot, fieldCookie)) {
+        auto found = marks.find(ToUtf8(tree->GetItemText(field)));
+        if (found == marks.end()) continue;
+        const lorvane::FieldMarks& m = found->second;
+        std::size_t k = 0;
+        wxTreeItemIdValue optionCookie;
+        for (wxTreeItemId option = tree->GetFirstChild(field, optionCookie); option.IsOk();
+             option = tree->GetNextChild(field, optionCookie), ++k) {
+            std::string text = lorvane::optionText(m, k, ToUtf8(tree->GetItemText(option)));
+            if (m.setsTexts) tree->SetItemText(option, FromUtf8(text));
+            SetImage(tree, option,
+                     lorvane::optionMarked(m, k, text) ? kOptionSelected : kOptionNotSelected);
+        }
+    }
+}
+
+}  // namespace
+
+void BuildFuseGuide(USBASPFrm& f, const TiXmlElement& ic) {
+    wxTreeCtrl* tree = f.WxTreeCtrl1;
+    tree->AssignImageList(NewGuideImages());
+    tree->DeleteAllItems();
+    f.FuseTreeRoot = tree->AddRoot(wxS("Fuse Set"));
+    if (!lorvane::chipHasFuses(f.ChipClass)) return;
+
+    std::vector<lorvane::FuseField> fields = lorvane::fuseFieldsOf(ic);
+    for (const lorvane::GuideFieldItem& item : lorvane::guideTreeAtLoad(fields)) {
+        wxTreeItemId field = tree->AppendItem(f.FuseTreeRoot, FromUtf8(item.name), kField, kField);
+        for (const lorvane::GuideOptionItem& option : item.options) {
+            int image = option.marked ? kOptionSelected : kOptionNotSelected;
+            tree->AppendItem(field, FromUtf8(option.text), image, image);
+        }
+    }
+    // The defaults marked the options; the bytes have the last word, so that
+    // a lock byte kept through a reload without reset shows as it stands.
+    ApplyMarks(f, lorvane::guideMarks(fields, EditedBytes(f)));
+}
+
+void USBASPFrm::RefreshFuseGuide() {
+    wxString path = DeviceFilePath();
+    std::vector<lorvane::FuseField> fields;
+    if (lorvane::readFuseFields(ToUtf8(path), ToUtf8(DeviceName), fields) ==
+        lorvane::DeviceFileStatus::kUnreadable) {
+        ShowDeviceFileError(this, wxS("加载器件配置信息失败！路径") + path);
+        return;
+    }
+    ApplyMarks(*this, lorvane::guideMarks(fields, EditedBytes(*this)));
+}
+
+wxString USBASPFrm::SelectFuseValue(wxString fieldName, wxString optionText, wxString* mask,
+                                    wxString* fuse) {
+    wxString path = DeviceFilePath();
+    std::vector<lorvane::FuseField> fields;
+    if (lorvane::readFuseFields(ToUtf8(path), ToUtf8(DeviceName), fields) ==
+        lorvane::DeviceFileStatus::kUnreadable) {
+        ShowDeviceFileError(this, wxS("加载器件配置信息失败！路径") + path);
+    }
+    lorvane::OptionLookup hit = lorvane::findOption(fields, ToUtf8(fieldName), ToUtf8(optionText));
+    if (mask != nullptr) *mask = FromUtf8(hit.mask);
+    if (fuse != nullptr) *fuse = FromUtf8(hit.fuse);
+    return hit.found ? FromUtf8(hit.value) : wxString();
+}
+
+void USBASPFrm::WxTreeCtrl1SelChanged(wxTreeEvent& /*event*/) {
+    wxTreeItemId sel = WxTreeCtrl1->GetSelection();
+    if (!sel.IsOk()) return;
+    wxTreeItemId parent = WxTreeCtrl1->GetItemParent(sel);
+    if (!parent.IsOk() || parent == FuseTreeRoot) return;  // the root or a field item
+
+    wxString fieldName = WxTreeCtrl1->GetItemText(parent);
+    wxString optionText = WxTreeCtrl1->GetItemText(sel);
+    wxString mask, fuse;
+    wxString value = SelectFuseValue(fieldName, optionText, &mask, &fuse);
+    if (optionText == FromUtf8(lorvane::kReservedOption)) return;
+    // An option the file no longer has, or a field outside the format,
+    // leaves every byte and mark as it was.
+    std::optional<lorvane::FuseBytes> chosen =
+        lorvane::withFieldValue(EditedBytes(*this), ToUtf8(fuse), ToUtf8(mask), ToUtf8(value));
+    if (!chosen) return;
+
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId option = WxTreeCtrl1->GetFirstChild(parent, cookie); option.IsOk();
+         option = WxTreeCtrl1->GetNextChild(parent, cookie)) {
+        SetImage(WxTreeCtrl1, option, option == sel ? kOptionSelected : kOptionNotSelected);
+    }
+    FuseValue = chosen->fuseValue;
+    LockValue = chosen->lockValue;
+    RefreshFuse();
+    // Not only after CKSEL, whose bits pick the SUT table: every mark then
+    // shows what the bytes hold, also where an option's text belongs to
+    // another table or two fields share bits.
+    RefreshFuseGuide();
+}
+
+wxString USBASPFrm::BYTE2Bin(unsigned char value, unsigned char widthMask) {
+    return FromUtf8(lorvane::byteToBin(value, widthMask));
+}
+
+unsigned char USBASPFrm::GetFusePos(unsigned char mask) {
+    return lorvane::lowestSetBit(mask);
+}

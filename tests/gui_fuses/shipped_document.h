@@ -1,0 +1,12 @@
+// The shipped device file, whole or cut down to one chip: that chip's <IC>
+// element as the file has it, under a <type> of the same name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+std::string ShippedDeviceFile();
+std::string SingleChipDocument(const std::string& chip);
+// Chips of the shipped file that have an ATDF file, in file order.
+std::vector<std::string> ShippedChipsWithAtdf();
+std::string AtdfPath(const std::string& chip);
