@@ -3,6 +3,7 @@
 #include "frame/USBASPFrm.h"
 
 #include "frame/control_ids.h"
+#include "memory/transfer_monitor.h"
 #include "usbasp/usbasp.h"
 
 // The only place where handlers are bound; nothing is connected at run time.
@@ -69,6 +70,7 @@ USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
     : wxFrame(parent, id, title, pos, size, style, wxS("frame")) {
     // Every state member already holds its initial value here (member
     // initialisers), before the timer starts ticking in the layout step.
+    Transfer = std::make_shared<lorvane::TransferMonitor>();
     CreateGUIControls();
 
     LoadDevice();
@@ -91,6 +93,9 @@ USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
 }
 
 USBASPFrm::~USBASPFrm() {
+    // A transfer worker reads the images and queues progress to this window:
+    // it stops between two blocks, and the window waits until it is gone.
+    if (Transfer) Transfer->stopAndWait();
     WxTimer_sys->Stop();
     delete WxTimer_sys;
     WxTimer_sys = nullptr;

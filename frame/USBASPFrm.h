@@ -11,7 +11,12 @@
 #include <wx/treectrl.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace lorvane {
+class TransferMonitor;
+}
 
 class USBASPFrm : public wxFrame {
 public:
@@ -274,6 +279,10 @@ public:
     wxStatusBar* WxStatusBar1 = nullptr;
 
     wxCheckBox* BitCheckBoxes[8] = {};
+
+    // The transfer worker's bookkeeping, shared with the worker thread: the
+    // frame waits for the worker before it goes.
+    std::shared_ptr<lorvane::TransferMonitor> Transfer;
 
 private:
     DECLARE_EVENT_TABLE()

@@ -8,7 +8,7 @@
 namespace lorvane {
 
 struct BinaryLoadOutcome {
-    int32_t loadedLength = 0;       // bytes stored from address 0
+    int32_t loadedLength = 0;          // bytes stored from address 0
     std::size_t bytesBeyondImage = 0;  // bytes of the file that did not fit
 };
 
