@@ -26,7 +26,9 @@ struct TransferBlock {
 // are 0xFF; every block of a page that is sent is sent; the first block
 // after a skipped stretch carries kBlockFirst; the last block of the data
 // carries kBlockLast whenever it is sent. A page size of 0 or one of 128
-// or less gives per-block skipping.
+// or less gives per-block skipping, where only the first block sent carries
+// kBlockFirst. A page size above 128 that is not a multiple of 128 skips
+// nothing.
 std::vector<TransferBlock> planWriteBlocks(const uint8_t* data, int length, int pageSize);
 
 // Blocks of a read of `length` bytes from address 0.
