@@ -7,6 +7,7 @@
 #include "emulator/chip.h"
 #include "emulator/state_file.h"
 #include "memory/frame_judgements.h"
+#include "memory/transfer_monitor.h"
 #include "tests/gui_memory/memory_frame_fixture.h"
 
 namespace {
@@ -41,10 +42,16 @@ TEST_F(AvrdudeCross, AvrdudeReadsWhatLorvaneWrote) {
     const std::string cmd = "srec_cat '" + hex + "' -intel -fill 0xFF 0 8192 -o '" + expected +
                             "' -binary";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    const std::string got = ReadFile(back);
+    // avrdude leaves the trailing erased bytes out of a raw file.
+    std::string got = ReadFile(back);
+    got.resize(8192, '\xFF');
     const std::string want = ReadFile(expected);
     ASSERT_EQ(want.size(), 8192u);
-    EXPECT_EQ(got.substr(0, want.size()), want);
+    ASSERT_GE(got.size(), want.size());
+    size_t firstDifference = 0;
+    while (firstDifference < want.size() && got[firstDifference] == want[firstDifference])
+        ++firstDifference;
+    EXPECT_EQ(firstDifference, want.size()) << "avrdude read other bytes from here on";
 }
 
 TEST_F(AvrdudeCross, LorvaneVerifiesWhatAvrdudeWrote) {

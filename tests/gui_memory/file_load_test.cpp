@@ -47,8 +47,7 @@ TEST_F(FileLoad, EepAndBinGoIntoTheEeprom) {
 }
 
 TEST_F(FileLoad, ABinLargerThanTheMemoryStoresWhatFitsAndSaysHowMuchWasLeft) {
-    dialogs.Answer(wxID_OK);
-    LoadThroughDialog(USBASPFrm::EEPROM, WriteFile("big.bin", Pattern(600)));
+    LoadThroughDialog(USBASPFrm::EEPROM, WriteFile("big.bin", Pattern(600)), 1);
     EXPECT_EQ(frame->EEPROMDataLen, 512);
     EXPECT_EQ(U8(frame->WxStaEEPROMUsed->GetLabel()), "EEPROM: 512/512");
     ASSERT_EQ(dialogs.shown.size(), 2u);
@@ -79,16 +78,15 @@ TEST_F(FileLoad, ErrorsOfAHexFileAreShownWithTheirCaption) {
     const std::string good = MakeHex("good.hex", {{0, {0x11, 0x22}}});
     std::string text = ReadFile(good);
     text[text.find('\n') - 1] ^= 1;  // spoil the checksum's last digit
-    dialogs.Answer(wxID_OK);
-    LoadThroughDialog(USBASPFrm::FLASH, WriteFile("bad.hex", Bytes(text.begin(), text.end())));
+    LoadThroughDialog(USBASPFrm::FLASH, WriteFile("bad.hex", Bytes(text.begin(), text.end())), 1);
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[1].caption, "出错");
     EXPECT_EQ(dialogs.shown[1].message.rfind("地址：0校验和", 0), 0u) << dialogs.shown[1].message;
     EXPECT_TRUE(HasErrorIcon(dialogs.shown[1].style));
 
     const std::string blank = "\n" + ReadFile(good);
-    dialogs.Answer(wxID_OK);
-    LoadThroughDialog(USBASPFrm::FLASH, WriteFile("blank.hex", Bytes(blank.begin(), blank.end())));
+    LoadThroughDialog(USBASPFrm::FLASH, WriteFile("blank.hex", Bytes(blank.begin(), blank.end())),
+                      1);
     ASSERT_EQ(dialogs.shown.size(), 4u);
     EXPECT_EQ(dialogs.shown[3].message, "文件格式错误，文件行起始应为\":\",\n实际为\"\"");
 }
@@ -122,24 +120,24 @@ TEST_F(FileLoad, AFileThatCannotBeOpenedKeepsTheImage) {
 }
 
 // The label shows a path of up to 38 characters whole, a longer one as its
-// start, ".../" and the file name, 38 characters in all.
+// start, ".../" and the file name, 38 characters in all; a name too long to
+// leave room for the start follows the ellipsis alone.
 TEST_F(FileLoad, PathLabelKeepsThirtyEightCharacters) {
     const std::string dir = WorkDir();
-    for (int total : {38, 39, 60}) {
+    ASSERT_LT(dir.size(), 30u);
+    for (int total : {38, 39, 50, 80}) {
         const int nameLength = total - static_cast<int>(dir.size()) - 1;
-        ASSERT_GT(nameLength, 4);
         const std::string name = std::string(static_cast<size_t>(nameLength - 4), 'a') + ".bin";
         const std::string path = WriteFile(name, {0x00});
         LoadThroughDialog(USBASPFrm::FLASH, path);
         const std::string shown = U8(frame->WxStaFlashPath->GetLabel());
         if (total == 38) {
             EXPECT_EQ(shown, path);
+        } else if (name.size() > 34) {
+            EXPECT_EQ(shown, ".../" + name);
         } else {
-            EXPECT_EQ(wxString::FromUTF8(shown.c_str()).length(), 38u) << shown;
-            const std::string tail = ".../" + name;
-            ASSERT_GE(shown.size(), tail.size());
-            EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail);
-            EXPECT_EQ(shown.substr(0, 38 - tail.size()), path.substr(0, 38 - tail.size()));
+            EXPECT_EQ(shown.size(), 38u) << shown;
+            EXPECT_EQ(shown, path.substr(0, 34 - name.size()) + ".../" + name);
         }
     }
 }

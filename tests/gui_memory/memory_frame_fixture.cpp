@@ -34,8 +34,10 @@ std::string MemoryFrameTest::MakeHex(const std::string& name,
     return path;
 }
 
-void MemoryFrameTest::LoadThroughDialog(USBASPFrm::FlashEEPROM which, const std::string& path) {
+void MemoryFrameTest::LoadThroughDialog(USBASPFrm::FlashEEPROM which, const std::string& path,
+                                        int boxes) {
     dialogs.Answer(wxID_OK, wxString::FromUTF8(path.c_str()));
+    for (int i = 0; i < boxes; ++i) dialogs.Answer(wxID_OK);
     ClickTool(which == USBASPFrm::FLASH ? 1049 : 1050);
 }
 

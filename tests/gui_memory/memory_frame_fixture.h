@@ -20,8 +20,9 @@ protected:
     // An Intel HEX file holding the segments, made by srec_cat.
     std::string MakeHex(const std::string& name, const std::vector<Segment>& segments) const;
 
-    // Chooses `path` in the flash or EEPROM open dialog.
-    void LoadThroughDialog(USBASPFrm::FlashEEPROM which, const std::string& path);
+    // Chooses `path` in the flash or EEPROM open dialog; `boxes` message
+    // boxes that the load shows after it are answered OK.
+    void LoadThroughDialog(USBASPFrm::FlashEEPROM which, const std::string& path, int boxes = 0);
 
     // Opens the programmer and enters programming mode, as the step before a
     // write does.
