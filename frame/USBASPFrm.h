@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "sequencer/sequencer_state.h"
+
 namespace lorvane {
 class TransferMonitor;
 }
@@ -283,6 +285,8 @@ public:
     // The transfer worker's bookkeeping, shared with the worker thread: the
     // frame waits for the worker before it goes.
     std::shared_ptr<lorvane::TransferMonitor> Transfer;
+    // Between the ticks of a programming run.
+    lorvane::SequencerRuntime Sequencer;
 
 private:
     DECLARE_EVENT_TABLE()

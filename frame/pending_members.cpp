@@ -4,11 +4,6 @@
 #include "frame/USBASPFrm.h"
 
 // clang-format off
-void USBASPFrm::WxTimer_sysTimer(wxTimerEvent&) {}
-void USBASPFrm::WxBtnProgrameClick(wxCommandEvent&) {}
-void USBASPFrm::WxTBProgramingClick(wxCommandEvent&) {}
-void USBASPFrm::WxTBReadFLASHClick(wxCommandEvent&) {}
-void USBASPFrm::WxTBReadEEPROMClick(wxCommandEvent&) {}
 void USBASPFrm::RefreshFuse() {}
 wxString USBASPFrm::BYTE2Bin(unsigned char, unsigned char) { return wxString(); }
 unsigned char USBASPFrm::GetFusePos(unsigned char) { return 8; }

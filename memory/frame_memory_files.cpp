@@ -13,6 +13,7 @@
 #include "frame/USBASPFrm.h"
 #include "frame/utf8_text.h"
 #include "memory/binary_image.h"
+#include "memory/frame_file_time.h"
 #include "memory/frame_judgements.h"
 #include "memory/frame_transfer_start.h"
 #include "memory/intel_hex.h"
@@ -59,13 +60,6 @@ void RewriteView(USBASPFrm& f, USBASPFrm::FlashEEPROM which) {
         lorvane::ShowImageBytes(f.WxGridFlash, &f.FlashBuf);
     else
         lorvane::ShowImageBytes(f.WxGridEEPROM, &f.EEPROMBuf);
-}
-
-// The file's modification time in seconds; -1 when it cannot be read (no
-// log window: a missing file is reported by the load itself).
-int32_t ModificationTime(const wxString& path) {
-    wxLogNull quiet;
-    return static_cast<int32_t>(wxFileModificationTime(path));
 }
 
 void LoadBinary(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path,
@@ -147,14 +141,13 @@ int USBASPFrm::OpenFile(FlashEEPROM which) {
     }
     const wxString fullPath = FileDir + wxFileName::GetPathSeparator() + FileName;
     const char32_t separator = static_cast<char32_t>(wxFileName::GetPathSeparator().GetValue());
-    const wxString shown =
-        FromU32(lorvane::shownPath(ToU32(FileDir), ToU32(FileName), separator));
+    const wxString shown = FromU32(lorvane::shownPath(ToU32(FileDir), ToU32(FileName), separator));
     wxStaticText* pathLabel = which == FLASH ? WxStaFlashPath : WxStaEEPROMPath;
     pathLabel->SetLabel(shown);
     pathLabel->SetToolTip(fullPath);
     pathLabel->SetForegroundColour(wxColour(wxS("BLUE")));
     (which == FLASH ? FlashFilePath : EEPROMFilePath) = fullPath;
-    (which == FLASH ? FlashFileTime : EEPROMFileTime) = ModificationTime(fullPath);
+    (which == FLASH ? FlashFileTime : EEPROMFileTime) = lorvane::FileModificationTime(fullPath);
 
     std::vector<unsigned char>& image = which == FLASH ? FlashBuf : EEPROMBuf;
     int& loadedLength = which == FLASH ? FlashDataLen : EEPROMDataLen;

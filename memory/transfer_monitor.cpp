@@ -6,6 +6,7 @@ bool TransferMonitor::begin(int memory, TransferKind kind) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (record_.running || stop_) return false;
     record_ = TransferRecord{};
+    record_.id = ++lastId_;
     record_.running = true;
     record_.memory = memory;
     record_.kind = kind;

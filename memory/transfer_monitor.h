@@ -14,6 +14,7 @@ namespace lorvane {
 enum class TransferKind { Write, Read };
 
 struct TransferRecord {
+    uint64_t id = 0;  // counts the transfers begun; 0 before the first
     bool running = false;
     int memory = 0;  // 0 flash, 1 EEPROM
     TransferKind kind = TransferKind::Read;
@@ -50,6 +51,7 @@ private:
     std::condition_variable exited_;
     TransferRecord record_;
     int liveWorkers_ = 0;
+    uint64_t lastId_ = 0;
     bool stop_ = false;
 };
 
