@@ -19,7 +19,8 @@ protected:
     int Avrdude(const std::string& state, const std::string& args) {
         const std::string cmd = "env -u LD_PRELOAD -u UMOCKDEV_DIR " + std::string(VIRTUAL_USBASP) +
                                 " --timeout 120 --fast-timeouts --chip ATmega8 --state '" + state +
-                                "' -- avrdude -q -q -c usbasp -p m8 -B 8 " + args + " >/dev/null 2>&1";
+                                "' -- avrdude -q -q -c usbasp -p m8 -B 8 " + args +
+                                " >/dev/null 2>&1";
         return std::system(cmd.c_str());
     }
 };
@@ -39,8 +40,8 @@ TEST_F(AvrdudeCross, AvrdudeReadsWhatLorvaneWrote) {
     ASSERT_EQ(Avrdude(state, "-U flash:r:" + back + ":r"), 0);
     // srec_cat's image of the file, filled to the chip's size with 0xFF.
     const std::string expected = WorkDir() + "/expected.bin";
-    const std::string cmd = "srec_cat '" + hex + "' -intel -fill 0xFF 0 8192 -o '" + expected +
-                            "' -binary";
+    const std::string cmd =
+        "srec_cat '" + hex + "' -intel -fill 0xFF 0 8192 -o '" + expected + "' -binary";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     // avrdude leaves the trailing erased bytes out of a raw file.
     std::string got = ReadFile(back);

@@ -11,7 +11,8 @@
 std::string MemoryFrameTest::WriteFile(const std::string& name, const Bytes& bytes) const {
     const std::string path = WorkDir() + "/" + name;
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 

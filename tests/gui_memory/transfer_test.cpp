@@ -75,9 +75,9 @@ TEST_F(Transfer, LargePagesWithHolesAndAnErasedLastBlockReachTheChipWhole) {
         SCOPED_TRACE(chip);
         Use(chip);
         Bytes image = Pattern(1280, 3);
-        std::fill(image.begin() + 128, image.begin() + 256, 0xFF);   // hole in page 0
-        std::fill(image.begin() + 512, image.begin() + 768, 0xFF);   // a whole erased page
-        std::fill(image.begin() + 1152, image.end(), 0xFF);          // last block erased
+        std::fill(image.begin() + 128, image.begin() + 256, 0xFF);  // hole in page 0
+        std::fill(image.begin() + 512, image.begin() + 768, 0xFF);  // a whole erased page
+        std::fill(image.begin() + 1152, image.end(), 0xFF);         // last block erased
         LoadFlash(image);
         WriteAndWait();
         const Bytes flash = bed->flash();
@@ -116,9 +116,11 @@ TEST_F(Transfer, VerifyReadsTheLoadedLengthInBlocksAndJudgesTheWholeMemory) {
     ASSERT_TRUE(WaitForTransfer());
     std::vector<std::pair<uint32_t, int>> reads;  // address, length
     for (const Packet& p : Requests())
-        if (p[1] == kReadFlash) reads.push_back({static_cast<uint32_t>(p[2] | p[3] << 8), p[6] | p[7] << 8});
+        if (p[1] == kReadFlash)
+            reads.push_back({static_cast<uint32_t>(p[2] | p[3] << 8), p[6] | p[7] << 8});
     ASSERT_EQ(reads.size(), 8u);
-    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(reads[i], std::make_pair(static_cast<uint32_t>(128 * i), 128)) << i;
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(reads[i], std::make_pair(static_cast<uint32_t>(128 * i), 128)) << i;
     EXPECT_EQ(reads[7], std::make_pair(uint32_t{896}, 104));
     EXPECT_EQ(lorvane::VerifyFailureText(*frame, 0), wxString());
 

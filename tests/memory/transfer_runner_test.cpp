@@ -46,8 +46,10 @@ TEST(TransferRunner, WriteSendsSetLongAddressAndHeaderPerBlockAndSkipsErasedBloc
         1, image.data(), 300, 4, link.fn(), [&](int p) { percents.push_back(p); }, kNeverStop);
     EXPECT_EQ(out.end, TransferEnd::Complete);
     const std::vector<Sent> expected = {
-        {true, 9, {0x00, 0x00, 0x00, 0x00}, 4},   {false, 8, {0x00, 0x00, 0x04, 0x01}, 128},
-        {true, 9, {0x00, 0x01, 0x00, 0x00}, 4},   {false, 8, {0x00, 0x01, 0x04, 0x02}, 44},
+        {true, 9, {0x00, 0x00, 0x00, 0x00}, 4},
+        {false, 8, {0x00, 0x00, 0x04, 0x01}, 128},
+        {true, 9, {0x00, 0x01, 0x00, 0x00}, 4},
+        {false, 8, {0x00, 0x01, 0x04, 0x02}, 44},
     };
     EXPECT_EQ(link.sent, expected);
     EXPECT_EQ(percents, (std::vector<int>{0, 85}));
@@ -70,8 +72,8 @@ TEST(TransferRunner, AShortBlockEndsTheTransferThereAndNamesItsAddress) {
     std::vector<uint8_t> buf(1000, 0);
     RecordedLink link;
     link.failAt = 5;  // the read of the third block
-    const TransferOutcome out =
-        runReadTransfer(1, buf.data(), 1000, link.fn(), [](int) {}, kNeverStop);
+    const TransferOutcome out = runReadTransfer(
+        1, buf.data(), 1000, link.fn(), [](int) {}, kNeverStop);
     EXPECT_EQ(out.end, TransferEnd::BlockFailed);
     EXPECT_EQ(out.failedAddress, 256u);
     EXPECT_EQ(link.sent.size(), 6u);
@@ -94,8 +96,8 @@ TEST(TransferRunner, AMemoryOtherThanFlashOrEepromSendsNothing) {
     std::vector<uint8_t> image(16, 0);
     RecordedLink link;
     bool reported = false;
-    EXPECT_EQ(runWriteTransfer(2, image.data(), 16, 64, link.fn(), [&](int) { reported = true; },
-                               kNeverStop)
+    EXPECT_EQ(runWriteTransfer(
+                  2, image.data(), 16, 64, link.fn(), [&](int) { reported = true; }, kNeverStop)
                   .end,
               TransferEnd::BadMemory);
     EXPECT_TRUE(link.sent.empty());

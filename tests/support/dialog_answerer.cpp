@@ -31,6 +31,8 @@ int DialogAnswerer::Enter(wxDialog* dialog) {
         d.caption = U8(dialog->GetTitle());
     }
     shown.push_back(d);
+    if (whileShown) whileShown(d);
+    if (answers_.empty() && answerWhenNoneQueued != 0) return answerWhenNoneQueued;
     if (answers_.empty()) {
         ADD_FAILURE() << "unexpected modal dialog " << d.className << " '" << d.caption << "': '"
                       << d.message << "'";

@@ -8,6 +8,7 @@
 #include <wx/wx.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ public:
     size_t Pending() const { return answers_.size(); }
 
     std::vector<ShownDialog> shown;
+    // Runs while each dialog is "open", before its answer: what the event
+    // loop of a real box would deliver meanwhile (timer ticks, say).
+    std::function<void(const ShownDialog&)> whileShown;
+    // When set, a dialog with no answer queued gets this one instead of
+    // failing the test (for tests that count the boxes themselves).
+    int answerWhenNoneQueued = 0;
 
 protected:
     int Enter(wxDialog* dialog) override;

@@ -122,7 +122,8 @@ TEST_F(LinkTest, ClaimedOperationsOfTwoThreadsNeverInterleave) {
     for (size_t i = 0; i < requests.size(); i += 3) {
         // wIndex low byte carries the signature index of the ISP command.
         const uint8_t index = requests[i][4];
-        for (size_t k = 1; k < 3; ++k) EXPECT_EQ(requests[i + k][4], index) << "at request " << i + k;
+        for (size_t k = 1; k < 3; ++k)
+            EXPECT_EQ(requests[i + k][4], index) << "at request " << i + k;
     }
 }
 
