@@ -52,14 +52,26 @@ constexpr uint32_t kTypeSegment = 2;
 constexpr uint32_t kTypeStartSegment = 3;
 constexpr uint32_t kTypeLinear = 4;
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
 }
 
 // The field of `width` characters at `pos`, cut at the end of the line.
+// Fields of hexadecimal digits, nearly all of them, are converted here;
+// strHexToInt gives the value of any other text.
 uint32_t field(std::string_view line, std::size_t pos, std::size_t width) {
     if (pos >= line.size()) return 0;
-    return strHexToInt(std::string(line.substr(pos, width)));
+    const std::string_view text = line.substr(pos, width);
+    uint32_t value = 0;
+    for (char c : text) {
+        const int digit = digitValue(c);
+        if (digit < 0) return strHexToInt(std::string(text));
+        value = value * 16u + static_cast<uint32_t>(digit);
+    }
+    return value;
 }
 
 // True when every character from `from` up to `to` that the line has is a
@@ -67,7 +79,7 @@ uint32_t field(std::string_view line, std::size_t pos, std::size_t width) {
 bool allHex(std::string_view line, std::size_t from, std::size_t to) {
     to = std::min(to, line.size());
     for (std::size_t i = from; i < to; ++i) {
-        if (!isHexDigit(line[i])) return false;
+        if (digitValue(line[i]) < 0) return false;
     }
     return true;
 }
