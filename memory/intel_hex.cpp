@@ -52,11 +52,18 @@ constexpr uint32_t kTypeSegment = 2;
 constexpr uint32_t kTypeStartSegment = 3;
 constexpr uint32_t kTypeLinear = 4;
 
+// Value of each character as a hexadecimal digit, -1 for any other.
+constexpr std::array<int8_t, 256> kDigitValues = [] {
+    std::array<int8_t, 256> t{};
+    for (auto& v : t) v = -1;
+    for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<int8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) t[c] = static_cast<int8_t>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c) t[c] = static_cast<int8_t>(c - 'a' + 10);
+    return t;
+}();
+
 int digitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+    return kDigitValues[static_cast<unsigned char>(c)];
 }
 
 // The field of `width` characters at `pos`, cut at the end of the line.
@@ -170,6 +177,13 @@ bool Decoder::line(std::string_view text, HexDecodeOutcome& out) {
             mode_ = AddressMode::kLinear;
         }
         sum = (base >> 8) + (base & 0xFFu);
+    } else if (fieldsHex && text.size() >= checksumPos) {
+        // The usual record: every data field whole and made of digits.
+        for (uint32_t i = 0; i < count; ++i) {
+            const std::size_t p = kDataPos + 2 * std::size_t{i};
+            bytes[i] = static_cast<uint8_t>(digitValue(text[p]) * 16 + digitValue(text[p + 1]));
+            sum += bytes[i];
+        }
     } else {
         for (uint32_t i = 0; i < count; ++i) {
             bytes[i] = static_cast<uint8_t>(field(text, kDataPos + 2 * std::size_t{i}, 2));
