@@ -40,7 +40,10 @@ struct HexDecodeOutcome {
 };
 
 // Decodes the lines (without line terminators) into image, which the caller
-// has filled with 0xFF. Never writes outside image.
+// has filled with 0xFF. Never writes outside image. Carriage returns at the
+// end of a line are dropped; a record with a character that is not a
+// hexadecimal digit within its fields is a checksum error. The cases decided
+// for damaged files are listed in intel_hex.cpp.
 HexDecodeOutcome decodeIntelHex(const std::vector<std::string>& lines,
                                 std::vector<uint8_t>& image);
 
