@@ -52,14 +52,33 @@ constexpr uint32_t kTypeSegment = 2;
 constexpr uint32_t kTypeStartSegment = 3;
 constexpr uint32_t kTypeLinear = 4;
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+// Value of each character as a hexadecimal digit, -1 for any other.
+constexpr std::array<int8_t, 256> kDigitValues = [] {
+    std::array<int8_t, 256> t{};
+    for (auto& v : t) v = -1;
+    for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<int8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) t[c] = static_cast<int8_t>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c) t[c] = static_cast<int8_t>(c - 'a' + 10);
+    return t;
+}();
+
+int digitValue(char c) {
+    return kDigitValues[static_cast<unsigned char>(c)];
 }
 
 // The field of `width` characters at `pos`, cut at the end of the line.
+// Fields of hexadecimal digits, nearly all of them, are converted here;
+// strHexToInt gives the value of any other text.
 uint32_t field(std::string_view line, std::size_t pos, std::size_t width) {
     if (pos >= line.size()) return 0;
-    return strHexToInt(std::string(line.substr(pos, width)));
+    const std::string_view text = line.substr(pos, width);
+    uint32_t value = 0;
+    for (char c : text) {
+        const int digit = digitValue(c);
+        if (digit < 0) return strHexToInt(std::string(text));
+        value = value * 16u + static_cast<uint32_t>(digit);
+    }
+    return value;
 }
 
 // True when every character from `from` up to `to` that the line has is a
@@ -67,7 +86,7 @@ uint32_t field(std::string_view line, std::size_t pos, std::size_t width) {
 bool allHex(std::string_view line, std::size_t from, std::size_t to) {
     to = std::min(to, line.size());
     for (std::size_t i = from; i < to; ++i) {
-        if (!isHexDigit(line[i])) return false;
+        if (digitValue(line[i]) < 0) return false;
     }
     return true;
 }
@@ -158,6 +177,13 @@ bool Decoder::line(std::string_view text, HexDecodeOutcome& out) {
             mode_ = AddressMode::kLinear;
         }
         sum = (base >> 8) + (base & 0xFFu);
+    } else if (fieldsHex && text.size() >= checksumPos) {
+        // The usual record: every data field whole and made of digits.
+        for (uint32_t i = 0; i < count; ++i) {
+            const std::size_t p = kDataPos + 2 * std::size_t{i};
+            bytes[i] = static_cast<uint8_t>(digitValue(text[p]) * 16 + digitValue(text[p + 1]));
+            sum += bytes[i];
+        }
     } else {
         for (uint32_t i = 0; i < count; ++i) {
             bytes[i] = static_cast<uint8_t>(field(text, kDataPos + 2 * std::size_t{i}, 2));
