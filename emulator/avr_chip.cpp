@@ -42,6 +42,12 @@ void AvrChip::reset(bool active, bool resetHigh, uint32_t sckHz, uint64_t) {
 void AvrChip::startBusy(uint64_t now, uint32_t us, int32_t flashPage) {
     busyUntil_ = now + uint64_t{us} * 1000;
     busyPage_ = flashPage;
+    busyFuse_ = false;
+}
+
+void AvrChip::startFuseBusy(uint64_t now) {
+    startBusy(now, spec_.fuseUs);
+    busyFuse_ = true;
 }
 
 IspBytes AvrChip::transfer(const IspBytes& c, uint64_t now) {
@@ -70,7 +76,7 @@ uint32_t AvrChip::flashByteAddr(uint8_t hi, uint8_t lo, bool highByte) const {
 }
 
 uint8_t AvrChip::readFlash(uint32_t a, uint64_t now) const {
-    if (readLocked()) return 0xFF;
+    if (readLocked()) return lockedReadValue(a);
     uint32_t page = spec_.flashPageSize ? a / spec_.flashPageSize : a;
     if (busy(now) && busyPage_ >= 0 && page == static_cast<uint32_t>(busyPage_)) return 0xFF;
     return state_.flash[a];
@@ -92,11 +98,11 @@ uint8_t AvrChip::execute(const IspBytes& c, uint64_t now) {
                 writeFuse(2, c[3], now);
             else if (spec_.oldLockForm && (c[1] & 0xF9) == 0xF9) {
                 state_.lock &= static_cast<uint8_t>(((c[1] >> 1) & 0x03) | ~spec_.lockMask);
-                startBusy(now, spec_.fuseUs);
+                startFuseBusy(now);
             } else if (!spec_.oldLockForm && (c[1] & 0xE0) == 0xE0) {
                 // Lock bits only go from 1 to 0; a chip erase clears them.
                 state_.lock &= static_cast<uint8_t>(c[3] | ~spec_.lockMask);
-                startBusy(now, spec_.fuseUs);
+                startFuseBusy(now);
             }
             return echo;
         case 0x20:
@@ -108,9 +114,11 @@ uint8_t AvrChip::execute(const IspBytes& c, uint64_t now) {
                 uint32_t a = flashByteAddr(c[1], c[2], c[0] == 0x48);
                 pageBuf_[a % spec_.flashPageSize] = c[3];
             } else if (!busy(now) && !writeLocked()) {
-                // Unpaged flash programs the byte at once.
-                state_.flash[flashByteAddr(c[1], c[2], c[0] == 0x48)] &= c[3];
-                startBusy(now, spec_.flashUs);
+                // Unpaged flash programs the byte at once; until it is done
+                // that byte reads 0xFF (data polling).
+                const uint32_t a = flashByteAddr(c[1], c[2], c[0] == 0x48);
+                state_.flash[a] &= c[3];
+                startBusy(now, spec_.flashUs, static_cast<int32_t>(a));
             }
             return echo;
         case 0x4C:
@@ -120,9 +128,11 @@ uint8_t AvrChip::execute(const IspBytes& c, uint64_t now) {
         case 0x4D:
             if (spec_.flashSize > 131072) extAddr_ = c[2];
             return echo;
-        case 0xA0:
-            if (readLocked() || busy(now)) return 0xFF;
-            return state_.eeprom[((c[1] << 8) | c[2]) % spec_.eepromSize];
+        case 0xA0: {
+            const uint32_t a = ((c[1] << 8) | c[2]) % spec_.eepromSize;
+            if (busy(now)) return 0xFF;
+            return readLocked() ? lockedReadValue(a) : state_.eeprom[a];
+        }
         case 0xC0:
             if (!busy(now) && !writeLocked()) {
                 state_.eeprom[((c[1] << 8) | c[2]) % spec_.eepromSize] = c[3];
@@ -142,8 +152,12 @@ uint8_t AvrChip::execute(const IspBytes& c, uint64_t now) {
             return n ? state_.calibration[c[2] & (n - 1)] : 0xFF;
         }
         case 0x50:
+            // Fuse and lock cells read 0xFF while one of them is being
+            // written, as flash and EEPROM locations do under data polling.
+            if (busyFuse_ && busy(now)) return 0xFF;
             return c[1] == 0x00 ? readFuse(0) : c[1] == 0x08 ? readFuse(2) : 0xFF;
         case 0x58:
+            if (busyFuse_ && busy(now)) return 0xFF;
             if (c[1] == 0x08) return readFuse(1);
             if (spec_.oldLockForm) return static_cast<uint8_t>(0xF9 | ((state_.lock & 0x03) << 1));
             return static_cast<uint8_t>(state_.lock | ~spec_.lockMask);
@@ -195,7 +209,7 @@ void AvrChip::writeFuse(int index, uint8_t value, uint64_t now) {
     if (sp.mask != 0 && sp.byte == index)
         v = static_cast<uint8_t>((v & ~sp.mask) | (state_.fuses[index] & sp.mask));
     state_.fuses[index] = v;
-    startBusy(now, spec_.fuseUs);
+    startFuseBusy(now);
 }
 
 uint8_t AvrChip::readFuse(int index) const {

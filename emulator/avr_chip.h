@@ -23,6 +23,7 @@ private:
     bool readLocked() const { return (state_.lock & 0x02) == 0; }
     bool busy(uint64_t now) const { return now < busyUntil_; }
     void startBusy(uint64_t now, uint32_t us, int32_t flashPage = -1);
+    void startFuseBusy(uint64_t now);  // a fuse or lock write
 
     uint8_t execute(const IspBytes& c, uint64_t now);  // returns the fourth reply byte
     uint8_t readFlash(uint32_t byteAddr, uint64_t now) const;
@@ -41,7 +42,8 @@ private:
     std::vector<uint8_t> pageBuf_;
     std::vector<int16_t> eepromBuf_;  // -1 = not loaded
     uint64_t busyUntil_ = 0;
-    int32_t busyPage_ = -1;
+    int32_t busyPage_ = -1;  // flash page (byte, unpaged) being written, -1 = none
+    bool busyFuse_ = false;  // the write in progress is a fuse or lock write
 };
 
 }  // namespace lorvane::emu

@@ -26,6 +26,13 @@ struct ChipState {
 // A factory-fresh chip: memories erased, fuses and lock at their defaults.
 ChipState freshState(const ChipSpec& spec);
 
+// What a read of a memory that the lock bits protect returns at byte address
+// `address`: the low seven address bits (00..7F, repeating). Never 0xFF, so a
+// locked programmed chip cannot pass for a blank one.
+inline uint8_t lockedReadValue(uint32_t address) {
+    return static_cast<uint8_t>(address & 0x7F);
+}
+
 class Chip {
 public:
     explicit Chip(const ChipSpec& spec);

@@ -39,8 +39,12 @@ struct ChipSpec {
     // of a lock read; every later AVR uses AC E0 00 ii and bits 5..0.
     bool oldLockForm = false;
     std::vector<uint8_t> calibration;  // by address; size 1, 2 or 4
-    // Minimum wait delays in microseconds: chip erase, flash page, EEPROM byte, fuse/lock.
+    // Minimum wait delays from the datasheet, in microseconds: chip erase, flash
+    // page (or byte), EEPROM byte or page, fuse and lock writes.
     uint32_t eraseUs = 9000, flashUs = 4500, eepromUs = 9000, fuseUs = 4500;
+    // AT89S5x: a byte or lock write takes this many crystal periods on top of
+    // flashUs/fuseUs (tSWC = 64 tCLCL + 400 us).
+    uint16_t writeClocks = 0;
 };
 
 // The chip table (lookup by name, case-insensitive); nullptr when unknown.

@@ -1,6 +1,7 @@
 // The virtual chips, written from the datasheets' serial-programming facts:
 // signatures, memory and page sizes, fuse layouts and factory values,
-// calibration bytes by address and the minimum wait delays.
+// calibration bytes by address and the minimum wait delays (the figures and
+// their documents are listed in tests/emulator/datasheet_wait_times.csv).
 #include "emulator/chip_spec.h"
 
 #include <algorithm>
@@ -12,6 +13,14 @@ namespace lorvane::emu {
 namespace {
 
 constexpr uint32_t kHz = 1000, MHz = 1000000;
+
+// The serial programming wait times of a datasheet, in microseconds.
+void waits(ChipSpec& c, uint32_t eraseUs, uint32_t flashUs, uint32_t eepromUs, uint32_t fuseUs) {
+    c.eraseUs = eraseUs;
+    c.flashUs = flashUs;
+    c.eepromUs = eepromUs;
+    c.fuseUs = fuseUs;
+}
 
 // Builders for the recurring fuse layouts; each chip then sets what differs.
 
@@ -29,8 +38,9 @@ ChipSpec avrMemories(const char* name, std::array<uint8_t, 3> sig, uint32_t flas
     return c;
 }
 
-// ATmega8/16/32/64/128 style: CKSEL 0001..0100 calibrated RC 1/2/4/8 MHz,
-// external RC and crystal choices need parts the virtual board lacks.
+// ATmega8/16/32/64/128/8515/8535 style: CKSEL 0001..0100 calibrated RC
+// 1/2/4/8 MHz, external RC and crystal choices need parts the virtual board
+// lacks; tWD 9.0 ms erase and EEPROM, 4.5 ms flash and fuse.
 ChipSpec megaRc(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
                 uint16_t eeprom, uint8_t epage, bool epageWrite) {
     ChipSpec c = avrMemories(name, sig, flash, page, eeprom, epage, epageWrite);
@@ -40,6 +50,7 @@ ChipSpec megaRc(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, ui
     c.eesave = {1, 0x08};
     c.ckselHz = {0, 1 * MHz, 2 * MHz, 4 * MHz, 8 * MHz};
     c.calibration = {0xA4, 0xA8, 0xAC, 0xB0};
+    waits(c, 9000, 4500, 9000, 4500);
     return c;
 }
 
@@ -57,34 +68,71 @@ ChipSpec megaDiv8(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, 
     c.dwen = {1, 0x40};
     c.ckselHz = {0, 0, 8 * MHz, 128 * kHz};
     c.calibration = {0x9B};
-    c.eraseUs = 9000;
-    c.eepromUs = 3600;
+    waits(c, 9000, 4500, 3600, 4500);
     return c;
 }
 
-// ATmega640/1280/2560 and 164P..1284P: JTAG instead of debugWIRE.
-ChipSpec megaJtagDiv8(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t eeprom,
-                      uint32_t eraseUs) {
-    ChipSpec c = megaDiv8(name, sig, flash, 256, eeprom, 8);
+// ATmega164P..1284P and 640..2560: JTAG instead of debugWIRE.
+ChipSpec megaJtagDiv8(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
+                      uint16_t eeprom, uint8_t epage) {
+    ChipSpec c = megaDiv8(name, sig, flash, page, eeprom, epage);
     c.fuseDefault = {0x62, 0x99, 0xFF};
     c.rstdisbl = {};
     c.dwen = {};
-    c.eraseUs = eraseUs;
-    c.eepromUs = 9000;
-    c.fuseUs = 9000;
+    waits(c, 9000, 4500, 9000, 4500);
+    return c;
+}
+
+// The modern ATtinys: two lock bits, one extended fuse bit (SELFPRGEN),
+// tWD 9.0 ms erase, 4.5 ms flash and fuse, 4.0 ms EEPROM.
+ChipSpec tinyDiv8(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
+                  uint16_t eeprom) {
+    ChipSpec c = megaDiv8(name, sig, flash, page, eeprom, 4);
+    c.fuseMask = {0xFF, 0xFF, 0x01};
+    c.lockMask = 0x03;
+    waits(c, 9000, 4500, 4000, 4500);
     return c;
 }
 
 ChipSpec tinyX5(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
                 uint16_t eeprom) {
-    ChipSpec c = megaDiv8(name, sig, flash, page, eeprom, 4);
-    c.fuseMask = {0xFF, 0xFF, 0x01};
-    c.fuseDefault = {0x62, 0xDF, 0xFF};
+    ChipSpec c = tinyDiv8(name, sig, flash, page, eeprom);
     // CKSEL 0001 PLL 16 MHz, 0010 RC 8 MHz, 0011 6.4 MHz (ATtiny15 mode), 0100 128 kHz
     c.ckselHz = {0, 16 * MHz, 8 * MHz, 6400 * kHz, 128 * kHz};
     c.calibration = {0x8E, 0x6C};
-    c.eraseUs = 4500;
-    c.eepromUs = 4000;
+    return c;
+}
+
+// ATtiny2313/2313A/4313: their own high-fuse order, RC 4 and 8 MHz.
+ChipSpec tiny2313(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
+                  uint16_t eeprom, uint8_t lowDefault) {
+    ChipSpec c = tinyDiv8(name, sig, flash, page, eeprom);
+    c.fuseDefault = {lowDefault, 0xDF, 0xFF};
+    c.dwen = {1, 0x80};
+    c.eesave = {1, 0x40};
+    c.spien = {1, 0x20};
+    c.rstdisbl = {1, 0x01};
+    // CKSEL 0010 RC 4 MHz, 0100 RC 8 MHz, 0110 128 kHz
+    c.ckselHz = {0, 0, 4 * MHz, 0, 8 * MHz, 0, 128 * kHz};
+    c.calibration = {0x5A, 0x2F};
+    return c;
+}
+
+// ATtiny24/44/84(A): CKSEL 0010 RC 8 MHz, 0100 128 kHz.
+ChipSpec tinyX4(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
+                uint16_t eeprom) {
+    ChipSpec c = tinyDiv8(name, sig, flash, page, eeprom);
+    c.ckselHz = {0, 0, 8 * MHz, 0, 128 * kHz};
+    c.calibration = {0x9E};
+    return c;
+}
+
+// ATtiny261/461/861(A): CKSEL 0001 PLL 16 MHz, 0010 RC 8 MHz, 0011 128 kHz.
+ChipSpec tinyX61(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, uint16_t page,
+                 uint16_t eeprom) {
+    ChipSpec c = tinyDiv8(name, sig, flash, page, eeprom);
+    c.ckselHz = {0, 16 * MHz, 8 * MHz, 128 * kHz};
+    c.calibration = {0x8B};
     return c;
 }
 
@@ -96,8 +144,9 @@ ChipSpec s51(const char* name, uint8_t sig1, uint32_t flash) {
     c.flashSize = flash;
     c.fuseMask = {0, 0, 0};
     c.lockMask = 0x07;  // LB1..LB3
-    c.eraseUs = 500000;
-    c.flashUs = 4500;
+    // tERASE 500 ms; a byte (and a lock) write cycle tSWC = 64 tCLCL + 400 us.
+    waits(c, 500000, 400, 0, 400);
+    c.writeClocks = 64;
     return c;
 }
 
@@ -107,6 +156,7 @@ std::vector<ChipSpec> buildTable() {
     {
         // ATtiny12: no flash pages (bytes are programmed one by one), one
         // fuse byte, the old lock instruction form, a 1.2 MHz RC oscillator.
+        // Not shipped; kept for the old lock form.
         ChipSpec c = avrMemories("ATtiny12", {0x1E, 0x90, 0x05}, 1024, 0, 64, 0, false);
         c.fuseMask = {0xFF, 0x00, 0x00};
         c.fuseDefault = {0x52, 0xFF, 0xFF};
@@ -116,21 +166,13 @@ std::vector<ChipSpec> buildTable() {
         c.lockMask = 0x03;
         c.oldLockForm = true;
         c.calibration = {0x5A};
-        c.flashUs = 4500;
-        c.eepromUs = 4000;
+        waits(c, 9000, 4500, 4000, 4500);
         t.push_back(c);
     }
 
     // ATtiny13/13A: CKSEL is two bits (00 external, 01 4.8 MHz, 10 9.6 MHz, 11 128 kHz).
     for (const char* n : {"ATtiny13", "ATtiny13A"}) {
-        ChipSpec c;
-        c.name = n;
-        c.signature = {0x1E, 0x90, 0x07};
-        c.flashSize = 1024;
-        c.flashPageSize = 32;
-        c.eepromSize = 64;
-        c.eepromPageSize = 4;
-        c.eepromPageWrite = true;
+        ChipSpec c = tinyDiv8(n, {0x1E, 0x90, 0x07}, 1024, 32, 64);
         c.fuseMask = {0xFF, 0x1F, 0x00};
         c.fuseDefault = {0x6A, 0xFF, 0xFF};
         c.spien = {0, 0x80};
@@ -140,27 +182,34 @@ std::vector<ChipSpec> buildTable() {
         c.rstdisbl = {1, 0x01};
         c.ckselMask = 0x03;
         c.ckselHz = {0, 4800 * kHz, 9600 * kHz, 128 * kHz};
-        c.lockMask = 0x03;
         c.calibration = {0x5D, 0x4A};
-        c.eraseUs = 4000;
-        c.eepromUs = 4000;
         t.push_back(c);
     }
     t.push_back(tinyX5("ATtiny25", {0x1E, 0x91, 0x08}, 2048, 32, 128));
     t.push_back(tinyX5("ATtiny45", {0x1E, 0x92, 0x06}, 4096, 64, 256));
     t.push_back(tinyX5("ATtiny85", {0x1E, 0x93, 0x0B}, 8192, 64, 512));
-    for (const char* n : {"ATtiny2313", "ATtiny2313A"}) {
-        ChipSpec c = tinyX5(n, {0x1E, 0x91, 0x0A}, 2048, 32, 128);
-        c.fuseDefault = {static_cast<uint8_t>(c.name == "ATtiny2313" ? 0x64 : 0x62), 0xDF, 0xFF};
-        c.dwen = {1, 0x80};
-        c.eesave = {1, 0x40};
-        c.spien = {1, 0x20};
-        c.rstdisbl = {1, 0x01};
-        // CKSEL 0010 RC 4 MHz, 0100 RC 8 MHz, 0110 128 kHz
-        c.ckselHz = {0, 0, 4 * MHz, 0, 8 * MHz, 0, 128 * kHz};
-        c.calibration = {0x5A, 0x2F};
-        c.eraseUs = 9000;
-        t.push_back(c);
+    t.push_back(tiny2313("ATtiny2313", {0x1E, 0x91, 0x0A}, 2048, 32, 128, 0x64));
+    t.push_back(tiny2313("ATtiny2313A", {0x1E, 0x91, 0x0A}, 2048, 32, 128, 0x62));
+    t.push_back(tiny2313("ATtiny4313", {0x1E, 0x92, 0x0D}, 4096, 64, 256, 0x62));
+    for (auto [n, s2, s3, flash, page, eeprom] :
+         {std::make_tuple("ATtiny24", 0x91, 0x0B, 2048u, 32, 128),
+          std::make_tuple("ATtiny24A", 0x91, 0x0B, 2048u, 32, 128),
+          std::make_tuple("ATtiny44", 0x92, 0x07, 4096u, 64, 256),
+          std::make_tuple("ATtiny44A", 0x92, 0x07, 4096u, 64, 256),
+          std::make_tuple("ATtiny84", 0x93, 0x0C, 8192u, 64, 512),
+          std::make_tuple("ATtiny84A", 0x93, 0x0C, 8192u, 64, 512)}) {
+        t.push_back(tinyX4(n, {0x1E, static_cast<uint8_t>(s2), static_cast<uint8_t>(s3)}, flash,
+                           static_cast<uint16_t>(page), static_cast<uint16_t>(eeprom)));
+    }
+    for (auto [n, s2, s3, flash, page, eeprom] :
+         {std::make_tuple("ATtiny261", 0x91, 0x0C, 2048u, 32, 128),
+          std::make_tuple("ATtiny261A", 0x91, 0x0C, 2048u, 32, 128),
+          std::make_tuple("ATtiny461", 0x92, 0x08, 4096u, 64, 256),
+          std::make_tuple("ATtiny461A", 0x92, 0x08, 4096u, 64, 256),
+          std::make_tuple("ATtiny861", 0x93, 0x0D, 8192u, 64, 512),
+          std::make_tuple("ATtiny861A", 0x93, 0x0D, 8192u, 64, 512)}) {
+        t.push_back(tinyX61(n, {0x1E, static_cast<uint8_t>(s2), static_cast<uint8_t>(s3)}, flash,
+                            static_cast<uint16_t>(page), static_cast<uint16_t>(eeprom)));
     }
     {
         // ATtiny26: its own fuse layout and no EEPROM page instructions.
@@ -172,7 +221,6 @@ std::vector<ChipSpec> buildTable() {
         c.eesave = {1, 0x04};
         c.lockMask = 0x03;
         c.calibration = {0xA1, 0xA5, 0xAA, 0xAE};
-        c.fuseUs = 9000;
         t.push_back(c);
     }
 
@@ -180,52 +228,89 @@ std::vector<ChipSpec> buildTable() {
         ChipSpec c = megaRc(n, {0x1E, 0x93, 0x07}, 8192, 64, 512, 4, false);
         c.fuseDefault = {0xE1, 0xD9, 0xFF};
         c.rstdisbl = {1, 0x80};
-        c.eraseUs = 10000;
-        c.fuseUs = 2000;
         t.push_back(c);
     }
     for (const char* n : {"ATmega16", "ATmega16A"}) {
         t.push_back(megaRc(n, {0x1E, 0x94, 0x03}, 16384, 128, 512, 4, true));
     }
     for (const char* n : {"ATmega32", "ATmega32A"}) {
-        ChipSpec c = megaRc(n, {0x1E, 0x95, 0x02}, 32768, 128, 1024, 4, true);
-        c.fuseUs = 2000;
-        t.push_back(c);
+        t.push_back(megaRc(n, {0x1E, 0x95, 0x02}, 32768, 128, 1024, 4, true));
     }
     for (auto [n, s2, flash] :
-         {std::make_tuple("ATmega64", 0x96, 65536u), std::make_tuple("ATmega128", 0x97, 131072u)}) {
+         {std::make_tuple("ATmega64", 0x96, 65536u), std::make_tuple("ATmega64A", 0x96, 65536u),
+          std::make_tuple("ATmega128", 0x97, 131072u),
+          std::make_tuple("ATmega128A", 0x97, 131072u)}) {
         ChipSpec c = megaRc(n, {0x1E, static_cast<uint8_t>(s2), 0x02}, flash, 256,
                             static_cast<uint16_t>(flash / 32), 8, false);
         c.fuseMask = {0xFF, 0xFF, 0x03};
         c.fuseDefault = {0xE1, 0x99, 0xFD};
+        if (c.name == "ATmega128A") waits(c, 10000, 5000, 10000, 4500);
+        t.push_back(c);
+    }
+    for (auto [n, s3] : {std::make_pair("ATmega8515", 0x06), std::make_pair("ATmega8535", 0x08)}) {
+        ChipSpec c = megaRc(n, {0x1E, 0x93, static_cast<uint8_t>(s3)}, 8192, 64, 512, 4, false);
+        c.fuseDefault = {0xE1, 0xD9, 0xFF};
+        t.push_back(c);
+    }
+
+    // ATmega48/88/168/328 and their A, P, PA versions. The ATmega48s have no
+    // boot section: two lock bits and only SELFPRGEN in the extended fuse.
+    // The 2018 datasheet of the PA versions gives a 10.5 ms chip erase.
+    struct Mx8 {
+        const char* name;
+        std::array<uint8_t, 3> sig;
+        uint32_t flash;
+        uint16_t page, eeprom;
+        uint32_t eraseUs;
+    };
+    const Mx8 mx8[] = {
+        {"ATmega48", {0x1E, 0x92, 0x05}, 4096, 64, 256, 9000},
+        {"ATmega48A", {0x1E, 0x92, 0x05}, 4096, 64, 256, 9000},
+        {"ATmega48P", {0x1E, 0x92, 0x0A}, 4096, 64, 256, 9000},
+        {"ATmega48PA", {0x1E, 0x92, 0x0A}, 4096, 64, 256, 10500},
+        {"ATmega88", {0x1E, 0x93, 0x0A}, 8192, 64, 512, 9000},
+        {"ATmega88A", {0x1E, 0x93, 0x0A}, 8192, 64, 512, 9000},
+        {"ATmega88P", {0x1E, 0x93, 0x0F}, 8192, 64, 512, 9000},
+        {"ATmega88PA", {0x1E, 0x93, 0x0F}, 8192, 64, 512, 10500},
+        {"ATmega168", {0x1E, 0x94, 0x06}, 16384, 128, 512, 9000},
+        {"ATmega168A", {0x1E, 0x94, 0x06}, 16384, 128, 512, 9000},
+        {"ATmega168P", {0x1E, 0x94, 0x0B}, 16384, 128, 512, 9000},
+        {"ATmega168PA", {0x1E, 0x94, 0x0B}, 16384, 128, 512, 10500},
+        {"ATmega328", {0x1E, 0x95, 0x14}, 32768, 128, 1024, 9000},
+        {"ATmega328P", {0x1E, 0x95, 0x0F}, 32768, 128, 1024, 9000},
+    };
+    for (const Mx8& m : mx8) {
+        ChipSpec c = megaDiv8(m.name, m.sig, m.flash, m.page, m.eeprom, 4);
+        if (m.flash == 4096) {
+            c.fuseMask = {0xFF, 0xFF, 0x01};
+            c.lockMask = 0x03;
+        } else if (m.flash == 32768) {
+            c.fuseDefault = {0x62, 0xD9, 0xFF};  // BOOTSZ in the high fuse, BODLEVEL extended
+        } else {
+            c.fuseDefault = {0x62, 0xDF, 0xF9};
+        }
+        c.eraseUs = m.eraseUs;
         t.push_back(c);
     }
 
     {
-        ChipSpec c = megaDiv8("ATmega48", {0x1E, 0x92, 0x05}, 4096, 64, 256, 4);
-        c.fuseMask = {0xFF, 0xFF, 0x01};
-        c.eraseUs = 45000;
+        // ATmega162: JTAG, RC 8 MHz only, four extended fuse bits.
+        ChipSpec c = megaJtagDiv8("ATmega162", {0x1E, 0x94, 0x04}, 16384, 128, 512, 4);
+        c.fuseMask = {0xFF, 0xFF, 0x1E};
+        c.ckselHz = {0, 0, 8 * MHz};
         t.push_back(c);
     }
-    for (auto [n, s2, s3, flash, page] : {std::make_tuple("ATmega88", 0x93, 0x0A, 8192u, 64),
-                                          std::make_tuple("ATmega88P", 0x93, 0x0F, 8192u, 64),
-                                          std::make_tuple("ATmega168", 0x94, 0x06, 16384u, 128),
-                                          std::make_tuple("ATmega168P", 0x94, 0x0B, 16384u, 128)}) {
-        ChipSpec c = megaDiv8(n, {0x1E, static_cast<uint8_t>(s2), static_cast<uint8_t>(s3)}, flash,
-                              static_cast<uint16_t>(page), 512, 4);
-        c.fuseDefault = {0x62, 0xDF, 0xF9};
-        t.push_back(c);
-    }
-    for (auto [n, s3] : {std::make_pair("ATmega328", 0x14), std::make_pair("ATmega328P", 0x0F)}) {
-        ChipSpec c = megaDiv8(n, {0x1E, 0x95, static_cast<uint8_t>(s3)}, 32768, 128, 1024, 4);
-        c.fuseDefault = {0x62, 0xD9, 0xFF};
-        t.push_back(c);
-    }
-    t.push_back(megaJtagDiv8("ATmega644P", {0x1E, 0x96, 0x0A}, 65536, 2048, 55000));
-    t.push_back(megaJtagDiv8("ATmega1284P", {0x1E, 0x97, 0x05}, 131072, 4096, 55000));
-    t.push_back(megaJtagDiv8("ATmega640", {0x1E, 0x96, 0x08}, 65536, 4096, 9000));
-    t.push_back(megaJtagDiv8("ATmega1280", {0x1E, 0x97, 0x03}, 131072, 4096, 9000));
-    t.push_back(megaJtagDiv8("ATmega2560", {0x1E, 0x98, 0x01}, 262144, 4096, 9000));
+    t.push_back(megaJtagDiv8("ATmega164P", {0x1E, 0x94, 0x0A}, 16384, 128, 512, 4));
+    t.push_back(megaJtagDiv8("ATmega164PA", {0x1E, 0x94, 0x0A}, 16384, 128, 512, 4));
+    t.push_back(megaJtagDiv8("ATmega324P", {0x1E, 0x95, 0x08}, 32768, 128, 1024, 4));
+    t.push_back(megaJtagDiv8("ATmega324PA", {0x1E, 0x95, 0x11}, 32768, 128, 1024, 4));
+    t.push_back(megaJtagDiv8("ATmega644P", {0x1E, 0x96, 0x0A}, 65536, 256, 2048, 8));
+    t.push_back(megaJtagDiv8("ATmega644PA", {0x1E, 0x96, 0x0A}, 65536, 256, 2048, 8));
+    t.push_back(megaJtagDiv8("ATmega1284", {0x1E, 0x97, 0x06}, 131072, 256, 4096, 8));
+    t.push_back(megaJtagDiv8("ATmega1284P", {0x1E, 0x97, 0x05}, 131072, 256, 4096, 8));
+    t.push_back(megaJtagDiv8("ATmega640", {0x1E, 0x96, 0x08}, 65536, 256, 4096, 8));
+    t.push_back(megaJtagDiv8("ATmega1280", {0x1E, 0x97, 0x03}, 131072, 256, 4096, 8));
+    t.push_back(megaJtagDiv8("ATmega2560", {0x1E, 0x98, 0x01}, 262144, 256, 4096, 8));
 
     t.push_back(s51("AT89S51", 0x51, 4096));
     t.push_back(s51("AT89S52", 0x52, 8192));

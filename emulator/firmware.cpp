@@ -1,6 +1,7 @@
 #include "emulator/firmware.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace lorvane::emu {
@@ -145,23 +146,29 @@ IspBytes Firmware::transmit(const IspBytes& c) {
     return isp(c);
 }
 
-int Firmware::request(uint8_t func, uint16_t value, uint16_t index, uint16_t length,
+int Firmware::request(uint8_t func, bool toHost, uint16_t value, uint16_t index, uint16_t length,
                       uint8_t* data) {
     const uint8_t s[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                           static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8)};
+    // What the setup stage leaves for a device-to-host data stage. Sent
+    // host-to-device, the reply cannot reach the host: with a data stage the
+    // unexpected status-stage bytes fail the transfer.
     auto reply = [&](const uint8_t* bytes, uint16_t n) {
         uint16_t moved = std::min(n, length);
+        if (!toHost) return moved ? -EOVERFLOW : static_cast<int>(length);
         if (moved) std::memcpy(data, bytes, moved);
         return static_cast<int>(moved);
     };
+    // A function without a reply: nothing to hand out, OUT data ignored.
+    auto noReply = [&] { return toHost ? 0 : static_cast<int>(length); };
     switch (func) {
         case kFuncConnect:
             connect(s[0], s[1] != 0);
-            return 0;
+            return noReply();
         case kFuncDisconnect:
             connected_ = false;
             if (chip_) chip_->reset(false, s51_, sckHz_, clock_.now());
-            return 0;
+            return noReply();
         case kFuncTransmit: {
             IspBytes r = transmit({s[0], s[1], s[2], s[3]});
             return reply(r.data(), 4);
@@ -169,6 +176,8 @@ int Firmware::request(uint8_t func, uint16_t value, uint16_t index, uint16_t len
         case kFuncReadFlash:
         case kFuncReadEeprom:
             if (!longAddress_) address_ = value;
+            if (length == 0) return 0;
+            if (!toHost) return -EPIPE;  // the read handler refuses OUT data
             for (uint16_t i = 0; i < length; ++i, ++address_) {
                 if (func == kFuncReadFlash) {
                     data[i] = readFlash(address_);
@@ -190,12 +199,14 @@ int Firmware::request(uint8_t func, uint16_t value, uint16_t index, uint16_t len
                 blockFlags_ = s[3] & 0x0F;
                 if (blockFlags_ & kBlockFirst) pageCounter_ = pageSize_;
             }
+            if (length == 0) return 0;
+            if (toHost) return -EPIPE;  // the write handler has nothing to hand out
             writeBlock(func == kFuncWriteFlash, data, length);
             return length;
         case kFuncSetLongAddress:
             address_ = value | (uint32_t{index} << 16);
             longAddress_ = true;
-            return 0;
+            return noReply();
         case kFuncSetIspSck: {
             sckOption_ = s[0];
             sckRequested_ = true;
@@ -207,7 +218,7 @@ int Firmware::request(uint8_t func, uint16_t value, uint16_t index, uint16_t len
             return reply(caps, 4);
         }
         default:
-            return 0;
+            return noReply();
     }
 }
 

@@ -34,10 +34,21 @@ public:
     void attachChip(Chip* chip) { chip_ = chip; }
     Chip* chip() const { return chip_; }
 
-    // Handles vendor request `func` (wValue, wIndex, wLength as on the wire);
-    // `data` holds the OUT stage or receives the IN stage. Returns the number
-    // of data bytes moved. Adds the programmer's own time to the clock.
-    int request(uint8_t func, uint16_t value, uint16_t index, uint16_t length, uint8_t* data);
+    // Handles vendor request `func` (direction, wValue, wIndex, wLength as on
+    // the wire); `data` holds the OUT stage or receives the IN stage. Returns
+    // the number of data bytes moved, or -errno when the transfer fails.
+    // Adds the programmer's own time to the clock.
+    //
+    // The firmware takes data only on the write functions (6, 8) and hands it
+    // out only on the others. A read (4, 7) sent host-to-device or a write
+    // sent device-to-host with a data stage stalls (-EPIPE) before it reads or
+    // writes a byte; only its setup-stage bookkeeping (address, page size,
+    // flags, the page counter on FIRST) has happened. The other functions do
+    // their work in the setup stage: sent host-to-device with a data stage,
+    // the data is ignored and a reply the firmware has ready goes out in the
+    // status stage, where the host controller expects none (babble, -EOVERFLOW).
+    int request(uint8_t func, bool toHost, uint16_t value, uint16_t index, uint16_t length,
+                uint8_t* data);
 
     bool connected() const { return connected_; }
     bool s51Mode() const { return s51_; }

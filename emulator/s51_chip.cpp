@@ -20,6 +20,12 @@ void S51Chip::reset(bool active, bool resetHigh, uint32_t sckHz, uint64_t) {
     listening_ = active && resetHigh && sckHz != 0 && sckHz <= maxSckHz();
 }
 
+uint64_t S51Chip::writeCycleNs(uint32_t us) const {
+    // Part of the write cycle is counted in periods of the crystal.
+    uint64_t f = externalHz_ ? externalHz_ : kBoardCrystalHz;
+    return uint64_t{us} * 1000 + (uint64_t{spec_.writeClocks} * 1000000000ull + f - 1) / f;
+}
+
 int S51Chip::lockMode() const {
     uint8_t programmed = static_cast<uint8_t>(~state_.lock & 0x07);
     if (programmed & 0x04) return 4;
@@ -57,17 +63,17 @@ uint8_t S51Chip::execute(const IspBytes& c, uint64_t now) {
                 // Write lock bits: 1110 00B1B2 selects mode 1..4; modes only go up.
                 static const uint8_t kBits[4] = {0xFF, 0xFE, 0xFC, 0xF8};
                 state_.lock &= kBits[c[1] & 0x03];
-                busyUntil_ = now + uint64_t{spec_.fuseUs} * 1000;
+                busyUntil_ = now + writeCycleNs(spec_.fuseUs);
             }
             return c[2];
         case 0x20:
+            if (busy(now)) return 0xFF;
             // Mode 3 and above disable verification.
-            if (lockMode() >= 3 || busy(now)) return 0xFF;
-            return state_.flash[addr];
+            return lockMode() >= 3 ? lockedReadValue(addr) : state_.flash[addr];
         case 0x40:
             if (!busy(now) && lockMode() < 2) {
                 state_.flash[addr] &= c[3];
-                busyUntil_ = now + uint64_t{spec_.flashUs} * 1000;
+                busyUntil_ = now + writeCycleNs(spec_.flashUs);
             }
             return c[2];
         case 0x24: {

@@ -23,6 +23,7 @@ public:
 private:
     uint8_t execute(const IspBytes& c, uint64_t now);
     bool busy(uint64_t now) const { return now < busyUntil_; }
+    uint64_t writeCycleNs(uint32_t us) const;  // a byte or lock write
 
     bool listening_ = false;
     bool enabled_ = false;

@@ -96,6 +96,7 @@ bool loadState(const std::string& path, std::string& chipName, ChipState& s, std
         std::string key;
         if (!(ls >> key)) continue;
         bool ok = true;
+        std::string problem = "malformed line";
         if (key == "virtual-chip") {
         } else if (key == "chip") {
             ok = static_cast<bool>(ls >> chipName);
@@ -112,14 +113,18 @@ bool loadState(const std::string& path, std::string& chipName, ChipState& s, std
             size_t addr = 0;
             std::string hex;
             std::vector<uint8_t> bytes;
-            ok = static_cast<bool>(ls >> std::hex >> addr >> hex) && parseHex(hex, bytes) &&
-                 addr + bytes.size() <= mem.size();
-            if (ok) std::copy(bytes.begin(), bytes.end(), mem.begin() + addr);
+            ok = static_cast<bool>(ls >> std::hex >> addr >> hex) && parseHex(hex, bytes);
+            // Compared without adding: an address near SIZE_MAX would wrap the sum.
+            if (ok && (addr > mem.size() || bytes.size() > mem.size() - addr)) {
+                ok = false;
+                problem = "bytes outside the chip's " + std::to_string(mem.size()) + "-byte " + key;
+            }
+            if (ok) std::copy(bytes.begin(), bytes.end(), mem.begin() + static_cast<long>(addr));
         } else {
             ok = false;
         }
         if (!ok) {
-            error = path + ":" + std::to_string(lineNo) + ": malformed line";
+            error = path + ":" + std::to_string(lineNo) + ": " + problem + ": " + text;
             return false;
         }
     }

@@ -134,12 +134,12 @@ ControlResult VirtualUsbasp::control(const uint8_t s[8], uint8_t* data, uint64_t
             return {Outcome::Timeout, -ETIMEDOUT};
         }
         uint64_t before = clock_.busNs;
-        result = firmware_.request(s[1], value, index, length, data);
+        result = firmware_.request(s[1], (type & 0x80) != 0, value, index, length, data);
         uint64_t firmwareNs = clock_.busNs - before;
         clock_.busNs = before;
         chargeUsb(type, result);
         clock_.advance(firmwareNs);
-        if (n == faults_.shortAt) result /= 2;
+        if (n == faults_.shortAt && result > 0) result /= 2;
         if (faults_.unplugAfter > 0 && n >= faults_.unplugAfter) present_ = false;
     } else {
         result = standardRequest(s, data);

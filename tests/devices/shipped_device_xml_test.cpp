@@ -258,11 +258,12 @@ TEST_F(ShippedDeviceXml, KnownChipsHaveTheirDatasheetFacts) {
 
 #ifdef LORVANE_HAVE_EMULATOR
 // The virtual programmer's chip table is written from the datasheets on its
-// own; where both know a chip they must agree.
+// own; it must carry every shipped chip and agree with device.xml on it.
 TEST_F(ShippedDeviceXml, AgreesWithTheVirtualProgrammersChipTable) {
     int compared = 0;
     for (const Chip& c : chips_) {
         const lorvane::emu::ChipSpec* spec = lorvane::emu::findChip(c.name);
+        EXPECT_NE(spec, nullptr) << c.name << " is not in the virtual chip table";
         if (spec == nullptr) continue;
         ++compared;
         lorvane::DeviceRecord r;
@@ -280,16 +281,46 @@ TEST_F(ShippedDeviceXml, AgreesWithTheVirtualProgrammersChipTable) {
         if (!lorvane::chipHasFuses(r.chipClass)) continue;
         for (int b = 0; b < 3; ++b) {
             unsigned shift = 16 - 8 * b;
-            bool present = ((r.fuseEnableMask >> shift) & 0xFF) != 0;
-            EXPECT_EQ(present, spec->fuseMask[b] != 0) << c.name << " fuse byte " << b;
-            if (present) {
-                EXPECT_EQ((r.fuseDefault >> shift) & spec->fuseMask[b],
-                          spec->fuseDefault[b] & spec->fuseMask[b])
-                    << c.name << " fuse byte " << b;
+            EXPECT_EQ((r.fuseEnableMask >> shift) & 0xFF, spec->fuseMask[b])
+                << c.name << " fuse byte " << b;
+            EXPECT_EQ((r.fuseDefault >> shift) & spec->fuseMask[b],
+                      spec->fuseDefault[b] & spec->fuseMask[b])
+                << c.name << " fuse byte " << b;
+        }
+        // Lock bits: the union of the lock fields; calibration bytes: the
+        // addresses ClockCali gives a frequency.
+        unsigned lockBits = 0;
+        std::map<std::string, std::pair<std::string, unsigned>> fields;
+        for (const TiXmlElement* f = c.ic->FirstChildElement("FUSE"); f;
+             f = f->NextSiblingElement("FUSE")) {
+            unsigned mask = lorvane::strHexToInt(f->Attribute("mask"));
+            if (std::string(f->Attribute("fuse")) == "FUSELOCK") lockBits |= mask;
+            fields[f->Attribute("name")] = {f->Attribute("fuse"), mask};
+        }
+        EXPECT_EQ(lockBits, spec->lockMask) << c.name << " lock bits";
+        std::size_t calibrated = 0;
+        for (const std::string& label : lorvane::splitBarList(r.clockCali, 4))
+            calibrated += label != "NA";
+        EXPECT_EQ(calibrated, spec->calibration.size()) << c.name << " calibration bytes";
+        // The fuse bits the virtual chip acts on sit where device.xml has them.
+        const std::pair<const char*, lorvane::emu::FuseBit> bitsActedOn[] = {
+            {"SPIEN", spec->spien}, {"EESAVE", spec->eesave}, {"RSTDISBL", spec->rstdisbl},
+            {"DWEN", spec->dwen},   {"CKDIV8", spec->ckdiv8},
+        };
+        static const char* const kByteName[3] = {"FUSEL", "FUSEH", "FUSEEXT"};
+        for (const auto& [name, bit] : bitsActedOn) {
+            auto it = fields.find(name);
+            if (bit.mask == 0) {
+                EXPECT_EQ(it, fields.end()) << c.name << " has " << name;
+                continue;
             }
+            ASSERT_NE(it, fields.end()) << c.name << " lacks " << name;
+            EXPECT_EQ(it->second.first, kByteName[bit.byte]) << c.name << " " << name;
+            EXPECT_EQ(it->second.second, bit.mask) << c.name << " " << name;
         }
     }
-    EXPECT_GT(compared, 0);
+    EXPECT_EQ(compared, static_cast<int>(chips_.size()));
+    EXPECT_EQ(compared, 61);
 }
 #endif
 

@@ -119,7 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
                       AvrdudeCase{"ATmega16", "m16", 0x21, 0x91, -1, 0xCC},
                       AvrdudeCase{"ATmega328P", "m328p", 0x52, 0xD1, 0xFD, 0xFC},
                       AvrdudeCase{"ATmega128", "m128", 0x21, 0x91, 0xFF, 0xFC},
-                      AvrdudeCase{"ATmega2560", "m2560", 0x52, 0x99, 0xFD, 0xF0}),
+                      AvrdudeCase{"ATmega2560", "m2560", 0x52, 0x99, 0xFD, 0xF0},
+                      AvrdudeCase{"ATtiny84", "t84", 0x52, 0xD7, 0xFE, 0xFC},
+                      AvrdudeCase{"ATtiny861", "t861", 0x52, 0xD7, 0xFE, 0xFC},
+                      AvrdudeCase{"ATtiny4313", "t4313", 0x54, 0x9F, 0xFE, 0xFE},
+                      AvrdudeCase{"ATmega48PA", "m48pa", 0x52, 0xD7, 0xFE, 0xFC},
+                      AvrdudeCase{"ATmega162", "m162", 0x52, 0x91, 0xFB, 0xFC},
+                      AvrdudeCase{"ATmega164PA", "m164pa", 0x52, 0x91, 0xFD, 0xFC},
+                      AvrdudeCase{"ATmega64A", "m64a", 0x21, 0x91, 0xFF, 0xFC},
+                      AvrdudeCase{"ATmega8535", "m8535", 0x21, 0xD1, -1, 0xFC}),
     [](const ::testing::TestParamInfo<AvrdudeCase>& info) { return std::string(info.param.chip); });
 
 }  // namespace

@@ -2,10 +2,12 @@
 // class, and what the instructions do to the chip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/emulator/model_harness.h"
 
@@ -110,7 +112,12 @@ TEST(IspModel, WrongLockFormLocksTheChip) {
     ASSERT_TRUE(h.open());
     h.isp(0xAC, 0xE0, 0x00, 0xFE);  // its own form
     EXPECT_EQ(h.state().lock, 0xFE);
+    // The lock cells read 0xFF while the write goes on (4.5 ms), then the value.
+    EXPECT_EQ(h.isp(0x58, 0x00, 0x00, 0x00)[3], 0xFF);
+    EXPECT_EQ(h.isp(0x50, 0x00, 0x00, 0x00)[3], 0xFF);
+    h.idleNs = 5000000;
     EXPECT_EQ(h.isp(0x58, 0x00, 0x00, 0x00)[3], 0xFE);
+    EXPECT_EQ(h.isp(0x50, 0x00, 0x00, 0x00)[3], 0x6A);
 }
 
 TEST(IspModel, OldTinyLockFormTakesBitsTwoAndOneOfTheSecondByte) {
@@ -125,6 +132,7 @@ TEST(IspModel, OldTinyLockFormTakesBitsTwoAndOneOfTheSecondByte) {
         ASSERT_TRUE(h.open());
         h.isp(0xAC, k.c1, 0x00, 0x00);
         EXPECT_EQ(h.state().lock & 0x03, k.lockBits) << int(k.c1);
+        h.idleNs = 5000000;
         EXPECT_EQ(h.isp(0x58, 0x00, 0x00, 0x00)[3], k.readBack) << int(k.c1);
     }
     // The modern form means nothing to it.
@@ -168,8 +176,8 @@ TEST(IspModel, FuseWritesKeepSpienAndMissingBits) {
     ModelHarness t("ATtiny13");
     ASSERT_TRUE(t.open());
     t.isp(0xAC, 0xA8, 0x00, 0x00);  // only five high-fuse bits exist
-    EXPECT_EQ(t.isp(0x58, 0x08, 0x00, 0x00)[3], 0xE0);
     t.idleNs = 5000000;
+    EXPECT_EQ(t.isp(0x58, 0x08, 0x00, 0x00)[3], 0xE0);
     t.isp(0xAC, 0xA0, 0x00, 0xFF);  // SPIEN sits in the low byte here
     EXPECT_EQ(t.state().fuses[0], 0x7F);
 }
@@ -212,9 +220,43 @@ TEST(IspModel, LockBitsBlockWritesThenReads) {
     EXPECT_EQ(h.read(true, 0, 1)[0], 0x11);  // verification still allowed
     h.isp(0xAC, 0xE0, 0x00, 0xFC);           // mode 3: no verification either
     h.idleNs = 5000000;
-    EXPECT_EQ(h.read(true, 0, 1)[0], 0xFF);
+    EXPECT_NE(h.read(true, 0, 1)[0], 0x11);
     h.isp(0xAC, 0xE0, 0x00, 0xFF);  // lock bits cannot be unprogrammed
     EXPECT_EQ(h.state().lock & 0x03, 0x00);
+}
+
+// A chip locked against reading answers every flash and EEPROM read with the
+// low seven bits of the byte address: a programmed chip never looks blank,
+// nor like its contents.
+TEST(IspModel, ReadLockedMemoriesAnswerTheAddressPatternNeverErased) {
+    struct Case {
+        const char* chip;
+        bool s51;
+        std::vector<std::array<uint8_t, 4>> lock;  // instructions that lock reading
+    };
+    const Case cases[] = {
+        {"ATmega8", false, {{0xAC, 0xE0, 0x00, 0xFC}}},
+        {"ATtiny13", false, {{0xAC, 0xE0, 0x00, 0xFC}}},
+        {"AT89S52", true, {{0xAC, 0xE1, 0x00, 0x00}, {0xAC, 0xE2, 0x00, 0x00}}},
+    };
+    for (const Case& k : cases) {
+        ModelHarness h(k.chip);
+        const size_t flashSize = h.state().flash.size();
+        h.state().flash.assign(flashSize, 0x5A);
+        ASSERT_TRUE(h.open(k.s51 ? 4 : 1, k.s51)) << k.chip;
+        for (const auto& c : k.lock) {
+            h.isp(c[0], c[1], c[2], c[3]);
+            h.idleNs = 10000000;
+        }
+        std::vector<uint8_t> all =
+            h.read(true, 0, static_cast<uint16_t>(std::min<size_t>(flashSize, 4096)));
+        EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](uint8_t b) { return b == 0xFF; }))
+            << k.chip;
+        EXPECT_EQ(h.read(true, 0x17E, 4), (std::vector<uint8_t>{0x7E, 0x7F, 0x00, 0x01})) << k.chip;
+        if (!h.state().eeprom.empty()) {
+            EXPECT_EQ(h.read(false, 0x3D, 3), (std::vector<uint8_t>{0x3D, 0x3E, 0x3F})) << k.chip;
+        }
+    }
 }
 
 struct DeafCase {

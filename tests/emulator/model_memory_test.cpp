@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "tests/emulator/model_harness.h"
@@ -125,6 +126,29 @@ TEST(ByteWrite, EepromBytesLandOneAtATime) {
     EXPECT_EQ(h.read(false, 0x1F8, 8), std::vector<uint8_t>(data.begin(), data.begin() + 8));
 }
 
+// The firmware waits a fixed 9.6 ms after each EEPROM byte; the ATmega128A's
+// datasheet asks for 10 ms. Unless a slow SCK stretches the gap, the next
+// byte reaches a chip still busy and is lost; the ATmega128 (9 ms) keeps all.
+TEST(ByteWrite, FirmwareEepromWaitFallsShortOfTheATmega128A) {
+    struct Case {
+        const char* chip;
+        uint8_t clockOption;
+        std::vector<uint8_t> eeprom;
+    };
+    const Case cases[] = {
+        {"ATmega128A", 1, {0x11, 0xFF, 0x33, 0xFF}},  // 93.75 kHz: 9.94 ms between bytes
+        {"ATmega128A", 0, {0x11, 0x22, 0x33, 0x44}},  // 32 kHz: 10.6 ms
+        {"ATmega128", 1, {0x11, 0x22, 0x33, 0x44}},
+    };
+    for (const Case& k : cases) {
+        ModelHarness h(k.chip);
+        ASSERT_TRUE(h.open(k.clockOption)) << k.chip;
+        EXPECT_EQ(h.write(false, 0x20, 8, kBlockFirst | kBlockLast, {0x11, 0x22, 0x33, 0x44}), 4);
+        EXPECT_TRUE(same(h.state().eeprom, 0x20, k.eeprom))
+            << k.chip << " at clock option " << int(k.clockOption);
+    }
+}
+
 TEST(ByteWrite, EepromPageInstructionsWhereTheChipHasThem) {
     ModelHarness h("ATmega328P");
     ASSERT_TRUE(h.open());
@@ -173,6 +197,51 @@ TEST(Reads, LowSpeedIspCostsThirtyTwoClocksPerByte) {
     EXPECT_GE(spent, isp);
     EXPECT_LT(spent, isp + 40000000ull);
 }
+
+}  // namespace
+}  // namespace lorvane::emu
+
+namespace lorvane::emu {
+namespace {
+
+class EveryChip : public ::testing::TestWithParam<std::string> {};
+
+// Each chip of the table, factory fresh on the virtual programmer: it answers
+// at a slow clock with its signature, keeps a block written at the end of its
+// flash and of its EEPROM, and gives them back.
+TEST_P(EveryChip, AnswersAndKeepsWhatIsWrittenAtTheEndOfItsMemories) {
+    const ChipSpec* spec = findChip(GetParam());
+    ASSERT_NE(spec, nullptr);
+    const bool s51 = spec->family == ChipFamily::S51;
+    test::ModelHarness h(spec->name.c_str());
+    // 32 kHz SCK for the AVRs: slow enough that even the ATmega128A's 10 ms
+    // EEPROM write is over before the firmware sends the next byte.
+    ASSERT_TRUE(h.open(s51 ? 4 : 0, s51));
+    for (uint8_t i = 0; i < 3; ++i) EXPECT_EQ(h.isp(0x30, 0x00, i, 0x00)[3], spec->signature[i]);
+
+    const uint16_t block = spec->flashPageSize ? spec->flashPageSize : 64;
+    const uint32_t at = spec->flashSize - block;
+    const std::vector<uint8_t> code = test::pattern(block, 0x21);
+    EXPECT_EQ(h.write(true, at, spec->flashPageSize, kBlockFirst | kBlockLast, code), block);
+    EXPECT_EQ(h.read(true, at, block), code);
+    EXPECT_EQ(h.read(true, at - 2, 2), (std::vector<uint8_t>{0xFF, 0xFF}));
+    if (spec->eepromSize != 0) {
+        const std::vector<uint8_t> data = {0x5A, 0xA5, 0x3C};
+        EXPECT_EQ(h.write(false, spec->eepromSize - 3, 4, kBlockFirst | kBlockLast, data), 3);
+        EXPECT_EQ(h.read(false, spec->eepromSize - 3, 3), data);
+    }
+}
+
+std::vector<std::string> chipNames() {
+    std::vector<std::string> names;
+    for (const ChipSpec& c : allChips()) names.push_back(c.name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EveryChip, ::testing::ValuesIn(chipNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
 
 }  // namespace
 }  // namespace lorvane::emu

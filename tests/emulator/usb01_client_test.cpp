@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <cctype>
+#include <cerrno>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -142,6 +143,39 @@ TEST(Usb01Client, BlockWriteLandsInTheChipsFlash) {
     EXPECT_TRUE(std::equal(block.begin(), block.end(), flash.begin() + 0x100));
     EXPECT_EQ(flash[0xFF], 0xFF);
     EXPECT_EQ(flash[0x180], 0xFF);
+}
+
+// Through the usbfs handler: a block request whose data stage goes the wrong
+// way is stalled (libusb 0.1 returns -EPIPE) and leaves the chip alone.
+TEST(Usb01Client, BlockRequestsTheWrongWayStallAndChangeNothing) {
+    TestBed bed("ATmega328P");
+    std::vector<uint8_t> programmed(32768);
+    for (size_t i = 0; i < programmed.size(); ++i) programmed[i] = static_cast<uint8_t>(i * 5 + 1);
+    bed.setFlash(0, programmed);
+    Usb01Client c;
+    ASSERT_TRUE(c.ok());
+    c.in(1, 1);
+    uint8_t r[4];
+    ASSERT_EQ(c.in(5, 0, 0, 0, 0, r, 4), 1);
+    c.in(9, 0x00, 0x01, 0, 0);  // long address 0x100
+    const uint8_t hdr[4] = {0x00, 0x01, 128, kBlockFirst | kBlockLast};
+    struct Case {
+        bool toHost;
+        uint8_t func;
+    };
+    for (Case k : {Case{true, kFuncWriteFlash}, Case{true, kFuncWriteEeprom},
+                   Case{false, kFuncReadFlash}, Case{false, kFuncReadEeprom}}) {
+        std::vector<uint8_t> block(64, 0x00);
+        EXPECT_EQ(c.transmit(k.toHost, k.func, hdr, block.data(), 64), -EPIPE) << int(k.func);
+        EXPECT_EQ(block, std::vector<uint8_t>(64, 0x00)) << int(k.func);
+    }
+    EXPECT_TRUE(bed.flash() == programmed);
+    EXPECT_TRUE(bed.eeprom() == std::vector<uint8_t>(1024, 0xFF));
+    // The same link still reads the right way afterwards.
+    std::vector<uint8_t> back(64);
+    const uint8_t at[4] = {0x00, 0x01, 0, 0};
+    ASSERT_EQ(c.transmit(true, kFuncReadFlash, at, back.data(), 64), 64);
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), programmed.begin() + 0x100));
 }
 
 TEST(Usb01Client, UnpluggedProgrammerFailsOpenHandlesAndLeavesTheBus) {
