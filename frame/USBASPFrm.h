@@ -69,6 +69,9 @@ public:
     int OpenFile(FlashEEPROM which);
     void WxTBOpenFLASHClick(wxCommandEvent& event);
     void WxTBOpenEEPROMClick(wxCommandEvent& event);
+    // Right click on a memory view: the save menu; its items save the view.
+    void GridRightClick(wxGridEvent& event);
+    void SaveGridMenuClick(wxCommandEvent& event);
 
     // --- transfers, verify, read-back ---------------------------------------------
     int ChipWrite(unsigned char which);

@@ -27,6 +27,7 @@ int DialogAnswerer::Enter(wxDialog* dialog) {
         d.style = m->GetMessageDialogStyle();
     } else if (auto* f = dynamic_cast<wxFileDialog*>(dialog)) {
         d.caption = U8(f->GetMessage());
+        d.style = f->GetWindowStyleFlag();
     } else {
         d.caption = U8(dialog->GetTitle());
     }

@@ -16,7 +16,7 @@ struct ShownDialog {
     std::string className;
     std::string message;  // message boxes
     std::string caption;  // message box caption, file dialog prompt
-    long style = 0;       // message box style (buttons and icon)
+    long style = 0;       // message box style (buttons and icon), file dialog style
 };
 
 class DialogAnswerer : public wxModalDialogHook {
