@@ -3,6 +3,7 @@
 // HEX back to the same bytes, a saved read-back copies one chip to another,
 // and a failed write leaves nothing behind.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -15,6 +16,34 @@
 #include "tests/gui_memory/memory_frame_fixture.h"
 
 namespace {
+
+// GTK's own gtk_menu_popdown, found in the running process so the test needs
+// no GTK headers: closes a popup menu as a click outside it would.
+void PopDown(void* gtkMenu) {
+    using PopDownFn = void (*)(void*);
+    auto fn = reinterpret_cast<PopDownFn>(dlsym(RTLD_DEFAULT, "gtk_menu_popdown"));
+    ASSERT_NE(fn, nullptr);
+    fn(gtkMenu);
+}
+
+// Watches for the popup menu opening, notes its items and closes it, so
+// that PopupMenu returns instead of waiting for a user.
+class PopupCloser : public wxEventFilter {
+public:
+    PopupCloser() { wxEvtHandler::AddFilter(this); }
+    ~PopupCloser() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() != wxEVT_MENU_OPEN) return Event_Skip;
+        wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
+        if (menu == nullptr || !labels.empty()) return Event_Skip;
+        for (const wxMenuItem* item : menu->GetMenuItems())
+            labels.push_back(std::to_string(item->GetId()) + " " +
+                             std::string(item->GetItemLabelText().utf8_str()));
+        PopDown(menu->m_menu);
+        return Event_Skip;
+    }
+    std::vector<std::string> labels;
+};
 
 std::set<std::string> Entries(const std::string& dir) {
     std::set<std::string> names;
@@ -71,6 +100,26 @@ TEST_F(SaveView, EachViewsMenuOffersHexAndBinWithItsOwnIds) {
         EXPECT_EQ(U8(items[0]->GetItemLabelText()), "保存为HEX文件…");
         EXPECT_EQ(items[1]->GetId(), c.binId);
         EXPECT_EQ(U8(items[1]->GetItemLabelText()), "保存为BIN文件…");
+    }
+}
+
+// A right click on a cell or a label of either view pops up that view's menu.
+TEST_F(SaveView, RightClickingAViewPopsUpItsMenu) {
+    struct Case {
+        wxGrid* grid;
+        wxEventType type;
+        std::vector<std::string> labels;
+    };
+    const std::vector<std::string> flash = {"1300 保存为HEX文件…", "1301 保存为BIN文件…"};
+    const std::vector<std::string> eeprom = {"1302 保存为HEX文件…", "1303 保存为BIN文件…"};
+    for (const Case& c : {Case{frame->WxGridFlash, wxEVT_GRID_CELL_RIGHT_CLICK, flash},
+                          Case{frame->WxGridFlash, wxEVT_GRID_LABEL_RIGHT_CLICK, flash},
+                          Case{frame->WxGridEEPROM, wxEVT_GRID_CELL_RIGHT_CLICK, eeprom},
+                          Case{frame->WxGridEEPROM, wxEVT_GRID_LABEL_RIGHT_CLICK, eeprom}}) {
+        PopupCloser closer;
+        wxGridEvent event(c.grid->GetId(), c.type, c.grid, 2, 3);
+        c.grid->ProcessWindowEvent(event);
+        EXPECT_EQ(closer.labels, c.labels);
     }
 }
 
