@@ -5,7 +5,8 @@
 #include "usbasp/usbasp.h"
 
 void USBASPFrm::WxBtnReadClockClick(wxCommandEvent& /*event*/) {
-    if (!lorvane::LinkFreeForOneShot(*this) || !lorvane::SignatureGate(*this)) return;
+    const lorvane::UsbaspClaim claim = lorvane::ClaimForOneShot(*this);
+    if (!claim || !lorvane::SignatureGate(*this)) return;
     if (!lorvane::OpenChipSession(*this)) return;
     unsigned char bytes[4] = {0, 0, 0, 0};
     if (!chipCrystal(bytes)) {

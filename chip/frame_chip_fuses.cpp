@@ -76,7 +76,8 @@ bool USBASPFrm::WriteFuseBit() {
 }
 
 void USBASPFrm::WxBtnReadFuseClick(wxCommandEvent& /*event*/) {
-    if (!lorvane::LinkFreeForOneShot(*this) || !lorvane::SignatureGate(*this)) return;
+    const lorvane::UsbaspClaim claim = lorvane::ClaimForOneShot(*this);
+    if (!claim || !lorvane::SignatureGate(*this)) return;
     ReadFuse();
     lorvane::ChipSignal(*this, 1);
 }
@@ -86,7 +87,8 @@ void USBASPFrm::WxTBReadFuseClick(wxCommandEvent& event) {
 }
 
 void USBASPFrm::WxBtnWriteFuseClick(wxCommandEvent& /*event*/) {
-    if (!lorvane::LinkFreeForOneShot(*this) || !lorvane::SignatureGate(*this)) return;
+    const lorvane::UsbaspClaim claim = lorvane::ClaimForOneShot(*this);
+    if (!claim || !lorvane::SignatureGate(*this)) return;
     WriteFuseBit();
     lorvane::ChipSignal(*this, 2);
 }

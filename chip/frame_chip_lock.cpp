@@ -23,7 +23,8 @@ bool USBASPFrm::WriteLockBit() {
 }
 
 void USBASPFrm::WxBtnReadLockBitClick(wxCommandEvent& /*event*/) {
-    if (!lorvane::LinkFreeForOneShot(*this) || !lorvane::SignatureGate(*this)) return;
+    const lorvane::UsbaspClaim claim = lorvane::ClaimForOneShot(*this);
+    if (!claim || !lorvane::SignatureGate(*this)) return;
     const lorvane::LockForms forms = lorvane::lockFormsFor(ChipClass);
     if (!forms.known) {
         lorvane::ChipStatus(*this, wxS("未知MCU类型，操作无效！"));
@@ -46,7 +47,8 @@ void USBASPFrm::WxBtnReadLockBitClick(wxCommandEvent& /*event*/) {
 }
 
 void USBASPFrm::WxBtnWriteLockBitClick(wxCommandEvent& /*event*/) {
-    if (!lorvane::LinkFreeForOneShot(*this) || !lorvane::SignatureGate(*this)) return;
+    const lorvane::UsbaspClaim claim = lorvane::ClaimForOneShot(*this);
+    if (!claim || !lorvane::SignatureGate(*this)) return;
     WriteLockBit();
     lorvane::ChipSignal(*this, 2);
 }

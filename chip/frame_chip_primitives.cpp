@@ -48,10 +48,12 @@ bool USBASPFrm::chipEntryProgram() {
 bool USBASPFrm::chipErasure() {
     if (usbaspCheck() != USBASP_OPENED) return false;
     IspBytes b = lorvane::chipEraseCommand();
-    Exchange(b);
+    // A reply that did not bring its four bytes leaves the command in the
+    // buffer: no echo to check, the erase failed.
+    const bool exchanged = Exchange(b);
     // The erase runs in the chip after the command; its echo is read afterwards.
-    lorvane::SleepMs(lorvane::kEraseWaitMs);
-    return lorvane::echoMatches(b, lorvane::kEraseEcho);
+    lorvane::SleepMs(lorvane::eraseWaitMs(ChipClass));
+    return exchanged && lorvane::echoMatches(b, lorvane::kEraseEcho);
 }
 
 bool USBASPFrm::chipSignature(unsigned char* signature) {

@@ -58,10 +58,13 @@ bool SignatureGate(USBASPFrm& frame) {
     return frame.ReadID() == 1 && ContinueDespiteMismatch(frame);
 }
 
-bool LinkFreeForOneShot(USBASPFrm& frame) {
-    if (frame.ProgStatus == 0) return true;
+UsbaspClaim ClaimForOneShot(USBASPFrm& frame) {
+    if (frame.ProgStatus == 0) {
+        UsbaspClaim claim;
+        if (claim) return claim;
+    }
     ChipStatus(frame, wxS("正在操作芯片，完成后才能进行此操作"));
-    return false;
+    return UsbaspClaim::none();
 }
 
 }  // namespace lorvane

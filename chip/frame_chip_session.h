@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include "usbasp/link_claim.h"
+
 class USBASPFrm;
 
 namespace lorvane {
@@ -36,8 +38,10 @@ bool ContinueDespiteMismatch(USBASPFrm& frame);
 // to go on. False when the caller must stop; nothing more has been sent then.
 bool SignatureGate(USBASPFrm& frame);
 
-// The one-shot operations stay off the programmer while a run or read-back
-// (and its transfer thread) is using it: false, with a status text, then.
-bool LinkFreeForOneShot(USBASPFrm& frame);
+// A one-shot operation takes the programmer for its whole length. It stays
+// off while a run or read-back, a transfer thread or another operation (from
+// a nested event loop) is using it: the claim holds nothing then, and the
+// status bar says why.
+UsbaspClaim ClaimForOneShot(USBASPFrm& frame);
 
 }  // namespace lorvane

@@ -48,7 +48,8 @@ bool USBASPFrm::EraseTarget() {
 }
 
 void USBASPFrm::WxBtnReadIDClick(wxCommandEvent& /*event*/) {
-    if (!lorvane::LinkFreeForOneShot(*this)) return;
+    const lorvane::UsbaspClaim claim = lorvane::ClaimForOneShot(*this);
+    if (!claim) return;
     if (ReadID() != 1) {
         usbaspDisconnect();
         return;
@@ -59,7 +60,8 @@ void USBASPFrm::WxBtnReadIDClick(wxCommandEvent& /*event*/) {
 }
 
 void USBASPFrm::WxBtnErasureClick(wxCommandEvent& /*event*/) {
-    if (!lorvane::LinkFreeForOneShot(*this)) return;
+    const lorvane::UsbaspClaim claim = lorvane::ClaimForOneShot(*this);
+    if (!claim) return;
     if (ReadID() != 1) {
         usbaspDisconnect();
         return;
@@ -72,7 +74,8 @@ void USBASPFrm::WxBtnErasureClick(wxCommandEvent& /*event*/) {
 }
 
 void USBASPFrm::WxBtnResetMCUClick(wxCommandEvent& /*event*/) {
-    if (!lorvane::LinkFreeForOneShot(*this)) return;
+    const lorvane::UsbaspClaim claim = lorvane::ClaimForOneShot(*this);
+    if (!claim) return;
     if (!mcuResert()) {
         lorvane::ChipStatus(*this, wxS("编程器未连接"));
         return;

@@ -1,5 +1,7 @@
 #include "chip/isp_commands.h"
 
+#include "devices/chip_class.h"
+
 namespace lorvane {
 
 IspBytes signatureReadCommand(uint8_t index) {
@@ -59,6 +61,10 @@ bool isLockWriteForm(uint8_t form) {
 
 uint8_t lockValueFromReply(uint8_t form, uint8_t lastReplyByte) {
     return form == kLockReadTiny ? static_cast<uint8_t>(lastReplyByte >> 1) : lastReplyByte;
+}
+
+unsigned eraseWaitMs(uint8_t chipClass) {
+    return chipClass == kChipS51 ? kS51EraseWaitMs : kEraseWaitMs;
 }
 
 }  // namespace lorvane

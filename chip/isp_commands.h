@@ -22,8 +22,12 @@ inline bool echoMatches(const IspBytes& reply, uint8_t expected) {
 constexpr uint8_t kSignatureEcho = 0x00;
 constexpr uint8_t kCalibrationEcho = 0x00;
 constexpr uint8_t kEraseEcho = 0x80;
-// How long the chip erase needs before the next instruction, in ms.
+// How long the chip erase needs before the next instruction, in ms: 9 ms on
+// the AVRs (tWD_ERASE); the AT89S5x take up to 500 ms (tERASE) and ignore
+// every byte written before they are done.
 constexpr unsigned kEraseWaitMs = 9;
+constexpr unsigned kS51EraseWaitMs = 500;
+unsigned eraseWaitMs(uint8_t chipClass);
 // A fuse or lock-bit write keeps the chip busy for up to 16 ms on the chips
 // of device.xml (4.5 to 9 ms on most), and a busy chip drops the next
 // instruction: without this wait the second fuse byte can be lost.

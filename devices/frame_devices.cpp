@@ -11,6 +11,7 @@
 #include "devices/fuse_bit_labels.h"
 #include "devices/hex_text.h"
 #include "devices/image_size.h"
+#include "memory/transfer_monitor.h"
 #include "frame/control_ids.h"
 #include "frame/utf8_text.h"
 #include "fuses/frame_fuse_guide.h"
@@ -176,7 +177,7 @@ void USBASPFrm::WxChoice1Selected(wxCommandEvent& /*event*/) {
     if (text == DeviceName) return;
     // A run or read-back in progress works on the current device's images
     // and may have a transfer thread on the programmer: keep the device.
-    if (ProgStatus != 0) {
+    if (ProgStatus != 0 || (Transfer && Transfer->running())) {
         WxChoice1->SetStringSelection(DeviceName);
         WxStatusBar1->SetStatusText(wxS("正在操作芯片，完成后才能更换器件"), 0);
         return;

@@ -20,6 +20,8 @@ public:
     // Shows another buffer (or the same one after it changed) and drops
     // texts written through the grid.
     void ShowBytes(const std::vector<unsigned char>* bytes);
+    // The buffer the cells are formatted from (null before the first one).
+    const std::vector<unsigned char>* ShownBytes() const { return bytes_; }
 
     int GetNumberRows() override { return rows_; }
     int GetNumberCols() override { return 16; }

@@ -3,6 +3,7 @@
 #include "frame/USBASPFrm.h"
 
 #include "frame/control_ids.h"
+#include "memory/transfer_monitor.h"
 #include "usbasp/usbasp.h"
 
 // The only place where handlers are bound; nothing is connected at run time.
@@ -62,6 +63,12 @@ EVT_MENU(ID_WXTBWRITEFUSE, USBASPFrm::WxTBWriteFuseClick)
 EVT_MENU(ID_WXTBREADFUSE, USBASPFrm::WxTBReadFuseClick)
 EVT_MENU(ID_WXTBOPENEEPROM, USBASPFrm::WxTBOpenEEPROMClick)
 EVT_MENU(ID_WXTBOPENFLASH, USBASPFrm::WxTBOpenFLASHClick)
+// Saving a memory view, after the window's own bindings.
+EVT_GRID_CMD_CELL_RIGHT_CLICK(ID_WXGRIDFLASH, USBASPFrm::GridRightClick)
+EVT_GRID_CMD_LABEL_RIGHT_CLICK(ID_WXGRIDFLASH, USBASPFrm::GridRightClick)
+EVT_GRID_CMD_CELL_RIGHT_CLICK(ID_WXGRIDEEPROM, USBASPFrm::GridRightClick)
+EVT_GRID_CMD_LABEL_RIGHT_CLICK(ID_WXGRIDEEPROM, USBASPFrm::GridRightClick)
+EVT_MENU_RANGE(ID_MENU_SAVE_FLASH_HEX, ID_MENU_SAVE_EEPROM_BIN, USBASPFrm::SaveGridMenuClick)
 END_EVENT_TABLE()
 
 USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -69,6 +76,7 @@ USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
     : wxFrame(parent, id, title, pos, size, style, wxS("frame")) {
     // Every state member already holds its initial value here (member
     // initialisers), before the timer starts ticking in the layout step.
+    Transfer = std::make_shared<lorvane::TransferMonitor>();
     CreateGUIControls();
 
     LoadDevice();
@@ -91,6 +99,9 @@ USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
 }
 
 USBASPFrm::~USBASPFrm() {
+    // A transfer worker reads the images and queues progress to this window:
+    // it stops between two blocks, and the window waits until it is gone.
+    if (Transfer) Transfer->stopAndWait();
     WxTimer_sys->Stop();
     delete WxTimer_sys;
     WxTimer_sys = nullptr;

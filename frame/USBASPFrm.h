@@ -11,7 +11,14 @@
 #include <wx/treectrl.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "sequencer/sequencer_state.h"
+
+namespace lorvane {
+class TransferMonitor;
+}
 
 class USBASPFrm : public wxFrame {
 public:
@@ -62,6 +69,9 @@ public:
     int OpenFile(FlashEEPROM which);
     void WxTBOpenFLASHClick(wxCommandEvent& event);
     void WxTBOpenEEPROMClick(wxCommandEvent& event);
+    // Right click on a memory view: the save menu; its items save the view.
+    void GridRightClick(wxGridEvent& event);
+    void SaveGridMenuClick(wxCommandEvent& event);
 
     // --- transfers, verify, read-back ---------------------------------------------
     int ChipWrite(unsigned char which);
@@ -274,6 +284,12 @@ public:
     wxStatusBar* WxStatusBar1 = nullptr;
 
     wxCheckBox* BitCheckBoxes[8] = {};
+
+    // The transfer worker's bookkeeping, shared with the worker thread: the
+    // frame waits for the worker before it goes.
+    std::shared_ptr<lorvane::TransferMonitor> Transfer;
+    // Between the ticks of a programming run.
+    lorvane::SequencerRuntime Sequencer;
 
 private:
     DECLARE_EVENT_TABLE()

@@ -113,4 +113,10 @@ enum ControlId {
     ID_WXBTNRESETMCU = 1233,
     ID_WXSTAPROGSTATUS = 1234,
     ID_WXSTATICTEXT7 = 1235,
+    // Context menu of the FLASH and EEPROM views: save what the view shows.
+    // Kept apart from the window ids above.
+    ID_MENU_SAVE_FLASH_HEX = 1300,
+    ID_MENU_SAVE_FLASH_BIN = 1301,
+    ID_MENU_SAVE_EEPROM_HEX = 1302,
+    ID_MENU_SAVE_EEPROM_BIN = 1303,
 };

@@ -2,7 +2,11 @@
 
 #include <usb.h>
 
+#include <cerrno>
+#include <mutex>
+
 #include "platform/sleep.h"
+#include "usbasp/link_claim.h"
 
 namespace {
 
@@ -19,6 +23,14 @@ struct Slot {
     bool open = false;
 };
 Slot usbhandle;
+
+// Each call runs whole before the next starts, whatever thread makes it; the
+// claim (link_claim.h) keeps a whole operation of one user together.
+std::recursive_mutex& CallMutex() {
+    static std::recursive_mutex m;
+    return m;
+}
+using CallLock = std::lock_guard<std::recursive_mutex>;
 
 bool IsAccepted(const struct usb_device* dev) {
     for (const Identity& id : kAcceptedIdentities) {
@@ -37,6 +49,8 @@ void ReleaseSlot() {
 }  // namespace
 
 int usbasp_open() {
+    if (!lorvane::usbaspCallerMayUse()) return USBASP_LINK_BUSY;
+    CallLock lock(CallMutex());
     // The previous handle goes first, whatever this discovery finds.
     ReleaseSlot();
     usb_init();
@@ -56,11 +70,15 @@ int usbasp_open() {
 }
 
 void usbasp_close() {
+    if (!lorvane::usbaspCallerMayUse()) return;
+    CallLock lock(CallMutex());
     ReleaseSlot();
 }
 
 int usbaspTransmit(unsigned char receive, unsigned char functionId, const unsigned char* send,
                    unsigned char* buffer, int bufferSize) {
+    if (!lorvane::usbaspCallerMayUse()) return -EBUSY;
+    CallLock lock(CallMutex());
     if (usbhandle.handle == nullptr || !usbhandle.open) return -1;
     const int requestType = USB_TYPE_VENDOR | USB_RECIP_DEVICE | (receive << 7);
     const int value = (send[1] << 8) | send[0];
@@ -96,6 +114,8 @@ int usbaspInitialize(unsigned char s51, unsigned char clockOption) {
 }
 
 int usbaspCheck() {
+    if (!lorvane::usbaspCallerMayUse()) return USBASP_LINK_BUSY;
+    CallLock lock(CallMutex());
     const bool wasEmpty = usbhandle.handle == nullptr;
     const int found = usbasp_open();
     if (found == USBASP_OPENED && wasEmpty) usbaspConnect();
@@ -119,6 +139,7 @@ bool mcuResert() {
 }
 
 UsbaspLinkState usbaspLinkState() {
+    CallLock lock(CallMutex());
     if (usbhandle.handle == nullptr) return UsbaspLinkState::NoHandle;
     return usbhandle.open ? UsbaspLinkState::Open : UsbaspLinkState::Closed;
 }

@@ -20,7 +20,12 @@ enum UsbaspDirection : unsigned char { USBASP_TO_DEVICE = 0, USBASP_FROM_DEVICE 
 constexpr int kUsbaspTimeoutMs = 5000;
 
 // Discovery results.
-enum UsbaspOpenResult { USBASP_OPENED = 0, USBASP_NOT_FOUND = 1, USBASP_OPEN_FAILED = 2 };
+enum UsbaspOpenResult {
+    USBASP_OPENED = 0,
+    USBASP_NOT_FOUND = 1,
+    USBASP_OPEN_FAILED = 2,
+    USBASP_LINK_BUSY = 3,  // another thread's operation holds the link (link_claim.h)
+};
 
 // Finds the first programmer with an accepted identity in bus and device order
 // and opens it. Returns a UsbaspOpenResult; the slot is empty unless 0.
@@ -28,7 +33,8 @@ int usbasp_open();
 // Releases the handle if one is stored.
 void usbasp_close();
 // One vendor control request. Returns the bytes moved or a negative number;
-// a failed request closes the handle until the next discovery.
+// a failed request closes the handle until the next discovery. -EBUSY, with
+// nothing sent, while another thread's operation holds the link.
 int usbaspTransmit(unsigned char receive, unsigned char functionId, const unsigned char* send,
                    unsigned char* buffer, int bufferSize);
 void usbaspConnect();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chip/isp_commands.h"
+#include "devices/chip_class.h"
 
 namespace lorvane {
 namespace {
@@ -122,6 +123,14 @@ TEST(Echo, ComparesTheThirdReplyByte) {
     EXPECT_FALSE(echoMatches({0xAC, 0x80, 0x00, 0x00}, kEraseEcho));  // command still in the buffer
     EXPECT_TRUE(echoMatches({0x00, 0x30, 0x00, 0x93}, kSignatureEcho));
     EXPECT_FALSE(echoMatches({0x30, 0x00, 0x01, 0x00}, kSignatureEcho));
+}
+
+// An AT89S5x erase takes up to 500 ms (tERASE) against 9 ms on the AVRs;
+// bytes written to a chip still erasing are lost.
+TEST(EraseWait, FollowsTheChipClass) {
+    EXPECT_EQ(eraseWaitMs(kChipTiny), 9u);
+    EXPECT_EQ(eraseWaitMs(kChipMega), 9u);
+    EXPECT_EQ(eraseWaitMs(kChipS51), 500u);
 }
 
 }  // namespace

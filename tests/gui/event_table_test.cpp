@@ -17,6 +17,7 @@ struct Binding {
     wxEventType type;
     wxObjectEventFunction handler;
     const char* name;
+    int lastId = wxID_ANY;
 };
 
 #define CMD(id, type, fn) \
@@ -84,17 +85,34 @@ std::vector<Binding> ExpectedBindings() {
     return b;
 }
 
-TEST(EventTable, BindsExactlyTheFiftyFiveEntriesInOrder) {
+#define GRID(id, type) \
+    { id, type, wxGridEventHandler(USBASPFrm::GridRightClick), "GridRightClick" }
+
+// The save menu of the memory views follows the window's own 55 entries:
+// right clicks on cells and labels of both grids, and the four menu items.
+std::vector<Binding> SaveMenuBindings() {
+    return {
+        GRID(1092, wxEVT_GRID_CELL_RIGHT_CLICK),
+        GRID(1092, wxEVT_GRID_LABEL_RIGHT_CLICK),
+        GRID(1094, wxEVT_GRID_CELL_RIGHT_CLICK),
+        GRID(1094, wxEVT_GRID_LABEL_RIGHT_CLICK),
+        {1300, wxEVT_MENU, wxCommandEventHandler(USBASPFrm::SaveGridMenuClick), "SaveGridMenuClick",
+         1303},
+    };
+}
+
+TEST(EventTable, BindsTheFiftyFiveEntriesInOrderThenTheSaveMenu) {
     const wxEventTable& table = EventTableProbe::Table();
     EXPECT_EQ(table.baseTable, EventTableProbe::FrameTable());
-    const std::vector<Binding> expected = ExpectedBindings();
+    std::vector<Binding> expected = ExpectedBindings();
     ASSERT_EQ(expected.size(), 55u);
+    for (const Binding& b : SaveMenuBindings()) expected.push_back(b);
     size_t n = 0;
     for (const wxEventTableEntry* e = table.entries; e->m_fn != nullptr; ++e, ++n) {
         ASSERT_LT(n, expected.size()) << "extra entry";
         SCOPED_TRACE(expected[n].name);
         EXPECT_EQ(e->m_id, expected[n].id);
-        EXPECT_EQ(e->m_lastId, wxID_ANY);
+        EXPECT_EQ(e->m_lastId, expected[n].lastId);
         EXPECT_EQ(e->m_eventType, expected[n].type);
         EXPECT_TRUE(e->m_fn->GetEvtMethod() == expected[n].handler);
     }

@@ -27,10 +27,13 @@ int DialogAnswerer::Enter(wxDialog* dialog) {
         d.style = m->GetMessageDialogStyle();
     } else if (auto* f = dynamic_cast<wxFileDialog*>(dialog)) {
         d.caption = U8(f->GetMessage());
+        d.style = f->GetWindowStyleFlag();
     } else {
         d.caption = U8(dialog->GetTitle());
     }
     shown.push_back(d);
+    if (whileShown) whileShown(d);
+    if (answers_.empty() && answerWhenNoneQueued != 0) return answerWhenNoneQueued;
     if (answers_.empty()) {
         ADD_FAILURE() << "unexpected modal dialog " << d.className << " '" << d.caption << "': '"
                       << d.message << "'";

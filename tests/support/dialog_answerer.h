@@ -8,6 +8,7 @@
 #include <wx/wx.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ struct ShownDialog {
     std::string className;
     std::string message;  // message boxes
     std::string caption;  // message box caption, file dialog prompt
-    long style = 0;       // message box style (buttons and icon)
+    long style = 0;       // message box style (buttons and icon), file dialog style
 };
 
 class DialogAnswerer : public wxModalDialogHook {
@@ -30,6 +31,12 @@ public:
     size_t Pending() const { return answers_.size(); }
 
     std::vector<ShownDialog> shown;
+    // Runs while each dialog is "open", before its answer: what the event
+    // loop of a real box would deliver meanwhile (timer ticks, say).
+    std::function<void(const ShownDialog&)> whileShown;
+    // When set, a dialog with no answer queued gets this one instead of
+    // failing the test (for tests that count the boxes themselves).
+    int answerWhenNoneQueued = 0;
 
 protected:
     int Enter(wxDialog* dialog) override;

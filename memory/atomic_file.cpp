@@ -1,0 +1,95 @@
+#include "memory/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace lorvane {
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a symbolic link names, so that saving over a link updates its
+// target instead of replacing the link.
+std::string resolved(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (realpath(path.c_str(), buffer) != nullptr) return buffer;
+    return path;
+}
+
+// A new hidden file in `folder`, created exclusively; -1 with errno set.
+int createTemporary(const std::string& folder, const std::string& name, std::string& tempPath) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = folder + "/." + name + "." + std::to_string(getpid()) + "." +
+                   std::to_string(++counter) + ".tmp";
+        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+FileWriteOutcome failed(FileWriteStep step, int error, int fd, const std::string& tempPath) {
+    if (fd >= 0) close(fd);
+    if (!tempPath.empty()) unlink(tempPath.c_str());
+    return {step, error};
+}
+
+}  // namespace
+
+FileWriteOutcome writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string target = resolved(path);
+    const std::string folder = folderOf(target);
+    std::string tempPath;
+    const int fd = createTemporary(folder, nameOf(target), tempPath);
+    if (fd < 0) return {FileWriteStep::CreateTemporary, errno};
+
+    struct stat existing;
+    if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        fchmod(fd, existing.st_mode & 07777);
+
+    if (!writeAll(fd, bytes)) return failed(FileWriteStep::Write, errno, fd, tempPath);
+    if (fsync(fd) != 0) return failed(FileWriteStep::Sync, errno, fd, tempPath);
+    if (close(fd) != 0) return failed(FileWriteStep::Write, errno, -1, tempPath);
+    if (rename(tempPath.c_str(), target.c_str()) != 0)
+        return failed(FileWriteStep::Rename, errno, -1, tempPath);
+
+    // The rename itself reaches the disk with the folder's entry.
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return {};
+}
+
+}  // namespace lorvane

@@ -1,0 +1,37 @@
+// A whole memory transfer as a sequence of USBasp block requests, without a
+// thread or a window: the worker threads run it with the real link, tests
+// with a recorded one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "memory/transfer_blocks.h"
+
+namespace lorvane {
+
+// One vendor request: device-to-host when `receive`; returns the bytes moved
+// or a negative number, like usbaspTransmit.
+using UsbaspRequestFn = std::function<int(bool receive, uint8_t function, const RequestBytes& send,
+                                          uint8_t* buffer, int size)>;
+// Called with each new percentage (0 first; 100 is the caller's to report).
+using ProgressFn = std::function<void(int percent)>;
+// Asked between blocks; true stops the transfer there.
+using StopFn = std::function<bool()>;
+
+enum class TransferEnd { Complete, BlockFailed, Stopped, BadMemory };
+
+struct TransferOutcome {
+    TransferEnd end = TransferEnd::Complete;
+    uint32_t failedAddress = 0;  // start of the block that failed
+};
+
+// Memory selector as the frame passes it: 0 flash, 1 EEPROM.
+TransferOutcome runWriteTransfer(int memory, const uint8_t* data, int length, int pageSize,
+                                 const UsbaspRequestFn& request, const ProgressFn& progress,
+                                 const StopFn& stop);
+TransferOutcome runReadTransfer(int memory, uint8_t* data, int length,
+                                const UsbaspRequestFn& request, const ProgressFn& progress,
+                                const StopFn& stop);
+
+}  // namespace lorvane

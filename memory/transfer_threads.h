@@ -1,0 +1,52 @@
+// The worker threads that move a memory between the computer and the chip in
+// blocks, reporting progress to the frame's gauge and status bar.
+#pragma once
+
+#include <wx/thread.h>
+
+#include <cstdint>
+#include <memory>
+
+class USBASPFrm;
+
+namespace lorvane {
+class TransferMonitor;
+}
+
+// Detached: each object deletes itself when Entry returns.
+class ChipPageWriteThread : public wxThread {
+public:
+    explicit ChipPageWriteThread(USBASPFrm* owner);
+    void OnExit() override {}
+    ~ChipPageWriteThread() override = default;
+    ExitCode Entry() override;
+    // Hands the percentage to the GUI thread, which shows it.
+    void RefreshProgress(unsigned char percent);
+
+    int Memory = 0;
+    int PageSize = 0;
+    unsigned char* Data = nullptr;
+    int Length = 0;
+    USBASPFrm* Owner = nullptr;
+
+    // Set by the starter: the programmer claim to adopt, the frame's monitor.
+    uint64_t ClaimToken = 0;
+    std::shared_ptr<lorvane::TransferMonitor> Monitor;
+};
+
+class ChipPageReadThread : public wxThread {
+public:
+    explicit ChipPageReadThread(USBASPFrm* owner);
+    void OnExit() override {}
+    ~ChipPageReadThread() override = default;
+    ExitCode Entry() override;
+    void RefreshProgress(unsigned char percent);
+
+    int Memory = 0;
+    unsigned char* Data = nullptr;
+    int Length = 0;
+    USBASPFrm* Owner = nullptr;
+
+    uint64_t ClaimToken = 0;
+    std::shared_ptr<lorvane::TransferMonitor> Monitor;
+};

@@ -1,0 +1,335 @@
+// One step of a programming run or read-back per tick of the 100 ms timer,
+// with the texts, messages and tones of each step. The order of the steps
+// comes from the step table (run_steps.h); this file does the window's part.
+#include "sequencer/frame_sequencer.h"
+
+#include "chip/frame_chip_session.h"
+#include "frame/USBASPFrm.h"
+#include "memory/frame_judgements.h"
+#include "memory/frame_transfer_start.h"
+#include "memory/transfer_monitor.h"
+#include "platform/sleep.h"
+#include "platform/tone.h"
+#include "sequencer/run_steps.h"
+#include "usbasp/link_claim.h"
+#include "usbasp/usbasp.h"
+
+namespace lorvane {
+namespace {
+
+constexpr unsigned kToneHz = 2489;
+
+bool OptionTicked(const USBASPFrm& f, RunOption option) {
+    switch (option) {
+        case RunOption::Always:
+            return true;
+        case RunOption::ReadId:
+            return f.WxChkReadID->GetValue();
+        case RunOption::Erase:
+            return f.WxChkChipErasure->GetValue();
+        case RunOption::Blank:
+            return f.WxChkChipBlank->GetValue();
+        case RunOption::FlashBurn:
+            return f.WxChkChipFlashBurn->GetValue();
+        case RunOption::EepromBurn:
+            return f.WxChkChipEEPROMBurn->GetValue();
+        case RunOption::VerifyFlash:
+            return f.WxChkVerifyFlash->GetValue();
+        case RunOption::VerifyEeprom:
+            return f.WxChkVerifyEEPROM->GetValue();
+        case RunOption::Fuses:
+            return f.WxChkFuseBurn->GetValue();
+        case RunOption::Lock:
+            return f.WxChkChipLock->GetValue();
+    }
+    return false;
+}
+
+void Label(USBASPFrm& f, const wxString& text) {
+    f.WxStaProgStatus->SetLabel(text);
+}
+
+void Status(USBASPFrm& f, const wxString& text) {
+    f.WxStatusBar1->SetStatusText(text, 0);
+}
+
+void Notice(USBASPFrm& f, const wxString& text) {
+    wxMessageBox(text, wxS("提示"), wxOK | wxICON_INFORMATION, &f);
+}
+
+// The transfer a memory step moves, as its label and messages name it.
+wxString TransferName(StepWork work, int memory) {
+    const bool flash = memory == 0;
+    switch (work) {
+        case StepWork::StartBlank:
+        case StepWork::JudgeBlank:
+            return flash ? wxS("检查Flash空间") : wxS("检查EEPROM空间");
+        case StepWork::StartWrite:
+        case StepWork::FinishWrite:
+            return flash ? wxS("写入Flash") : wxS("写入EEPROM");
+        case StepWork::StartVerify:
+        case StepWork::JudgeVerify:
+            return flash ? wxS("校验Flash") : wxS("校验EEPROM");
+        default:
+            return flash ? wxS("读Flash") : wxS("读EEPROM");
+    }
+}
+
+StepResult StartTransfer(USBASPFrm& f, const RunStep& step) {
+    Label(f, TransferName(step.work, step.memory) + wxS("..."));
+    if (step.work == StepWork::StartRead)
+        Status(f, step.memory == 0 ? wxS("正在读取Flash...") : wxS("正在读取EEPROM..."));
+    f.WxGauProcess->SetValue(0);
+    const unsigned char which = static_cast<unsigned char>(step.memory);
+    int started = 0;
+    switch (step.work) {
+        case StepWork::StartBlank:
+            started = f.ChipCheckBlank(which);
+            break;
+        case StepWork::StartWrite:
+            started = f.ChipWrite(which);
+            break;
+        case StepWork::StartVerify:
+            started = f.ChipVerify(which);
+            break;
+        default:
+            started = f.ReadTarget(which);
+            break;
+    }
+    f.Sequencer.transferId = started ? f.Transfer->record().id : 0;
+    return StepResult::Done;
+}
+
+enum class TransferState { Running, Complete, Failed };
+
+TransferState StateOfTransfer(const USBASPFrm& f) {
+    if (f.Sequencer.transferId == 0) return TransferState::Failed;
+    const TransferRecord r = f.Transfer->record();
+    if (r.id != f.Sequencer.transferId) return TransferState::Failed;
+    if (r.finished && r.failed) return TransferState::Failed;
+    // The worker hands 100 to the gauge after its last buffer access.
+    if (r.finished && f.WxGauProcess->GetValue() == 100) return TransferState::Complete;
+    return TransferState::Running;
+}
+
+// A transfer that failed part way or never started ends the run: a
+// half-written chip must not pass for a finished one.
+void EndWithTransferFailure(USBASPFrm& f, const RunStep& step) {
+    f.ProgStatus = kIdleState;
+    const wxString name = TransferName(step.work, step.memory);
+    const TransferRecord r = f.Transfer->record();
+    wxString text;
+    if (f.Sequencer.transferId != 0 && r.id == f.Sequencer.transferId)
+        text = wxString::Format(wxS("%s在地址0x%04X处失败，操作未完成！"), name, r.failedAddress);
+    else
+        text = name + wxS("未能开始，操作未完成！");
+    Label(f, name + wxS("...失败"));
+    Status(f, text);
+    wxMessageBox(text, wxS("出错了！"), wxOK | wxICON_ERROR, &f);
+}
+
+StepResult JudgeBlank(USBASPFrm& f, const RunStep& step) {
+    const bool flash = step.memory == 0;
+    if (MemoryIsBlank(f, static_cast<unsigned char>(step.memory))) {
+        Label(f, flash ? wxS("检查Flash空间...全空") : wxS("检查EEPROM空间...全空"));
+        Status(f, flash ? wxS("Flash空间全空") : wxS("EEPROM空间全空"));
+        return StepResult::Done;
+    }
+    f.ProgStatus = kIdleState;
+    Label(f, flash ? wxS("检查Flash空间...非空") : wxS("检查EEPROM空间...非空"));
+    Notice(f, flash ? wxS("芯片Flash非空！") : wxS("芯片EEPROM非空！"));
+    Status(f, flash ? wxS("Flash空间非空") : wxS("EEPROM空间非空"));
+    return StepResult::EndRun;
+}
+
+StepResult FinishWrite(USBASPFrm& f, const RunStep& step) {
+    if (step.memory == 0) {
+        Status(f, wxS("Flash写入完成"));
+        Label(f, wxS("写入Flash...完成"));
+    } else {
+        Label(f, wxS("写入EEPROM...完成"));
+        Status(f, wxS("EEPROM写入完成"));
+    }
+    return StepResult::Done;
+}
+
+StepResult JudgeVerify(USBASPFrm& f, const RunStep& step) {
+    const bool flash = step.memory == 0;
+    const wxString failure = VerifyFailureText(f, static_cast<unsigned char>(step.memory));
+    if (failure.empty()) {
+        Label(f, flash ? wxS("校验Flash...成功") : wxS("校验EEPROM...成功"));
+        Status(f, flash ? wxS("校验Flash成功") : wxS("校验EEPROM成功"));
+        return StepResult::Done;
+    }
+    f.ProgStatus = kIdleState;
+    Label(f, flash ? wxS("校验Flash...失败") : wxS("校验EEPROM...失败"));
+    Notice(f, failure);
+    Status(f, failure);
+    return StepResult::EndRun;
+}
+
+void ReadBackTones() {
+    PlayTone(kToneHz, 100);
+    SleepMs(50);
+    PlayTone(kToneHz, 100);
+}
+
+StepResult ShowRead(USBASPFrm& f, const RunStep& step) {
+    ReadBackTones();
+    const bool flash = step.memory == 0;
+    Label(f, flash ? wxS("读Flash...完成") : wxS("读EEPROM...完成"));
+    Status(f, flash ? wxS("读Flash完成") : wxS("读EEPROM完成"));
+    f.ProgStatus = kIdleState;
+    ShowReadBack(f, static_cast<unsigned char>(step.memory));
+    return StepResult::Done;
+}
+
+// The wait steps: nothing until the transfer ends; a failed one ends the run.
+StepResult WaitStep(USBASPFrm& f, const RunStep& step, bool& showState) {
+    switch (StateOfTransfer(f)) {
+        case TransferState::Running:
+            return StepResult::Waiting;
+        case TransferState::Failed:
+            EndWithTransferFailure(f, step);
+            showState = false;
+            return StepResult::EndRun;
+        case TransferState::Complete:
+            break;
+    }
+    StepResult r = StepResult::Done;
+    switch (step.work) {
+        case StepWork::JudgeBlank:
+            r = JudgeBlank(f, step);
+            break;
+        case StepWork::FinishWrite:
+            r = FinishWrite(f, step);
+            break;
+        case StepWork::JudgeVerify:
+            r = JudgeVerify(f, step);
+            break;
+        default:
+            r = ShowRead(f, step);
+            break;
+    }
+    if (r == StepResult::EndRun) showState = false;
+    return r;
+}
+
+StepResult Complete(USBASPFrm& f) {
+    f.ProgStatus = kIdleState;
+    for (int i = 0; i < 2; ++i) {
+        PlayTone(kToneHz, 50);
+        SleepMs(50);
+    }
+    usbaspDisconnect();
+    Notice(f, wxS("编程操作完成！"));
+    return StepResult::Done;
+}
+
+// The steps that call a one-shot operation hold the programmer for it.
+StepResult ChipStep(USBASPFrm& f, const RunStep& step, bool& showState) {
+    const UsbaspClaim claim;
+    if (!claim) return StepResult::Waiting;
+    switch (step.work) {
+        case StepWork::Signature:
+            f.ReadID();
+            if (!ContinueDespiteMismatch(f)) {
+                f.ProgStatus = kIdleState;
+                showState = false;
+                return StepResult::EndRun;
+            }
+            break;
+        case StepWork::Erase:
+            Status(f, f.EraseTarget() ? wxS("目标芯片擦取成功") : wxS("目标芯片擦取失败"));
+            break;
+        case StepWork::WriteFuses:
+            Status(f, f.WriteFuseBit() ? wxS("写熔丝成功") : wxS("写熔丝失败"));
+            break;
+        default:
+            Status(f, f.WriteLockBit() ? wxS("写锁定位成功") : wxS("写锁定位失败"));
+            break;
+    }
+    return StepResult::Done;
+}
+
+}  // namespace
+
+bool RunStepTick(USBASPFrm& f) {
+    const uint8_t state = f.ProgStatus;
+    const RunStep step = runStep(state);
+    if (step.work == StepWork::None || step.work == StepWork::Idle) return true;
+    if (!OptionTicked(f, step.option)) {
+        f.ProgStatus = nextState(state, StepResult::Skipped);
+        return true;
+    }
+    bool showState = true;
+    StepResult result = StepResult::Done;
+    if (startsTransfer(step.work))
+        result = StartTransfer(f, step);
+    else if (waitsForTransfer(step.work))
+        result = WaitStep(f, step, showState);
+    else if (step.work == StepWork::Complete)
+        result = Complete(f);
+    else
+        result = ChipStep(f, step, showState);
+    // A step that ended the run has set state 0 before its message.
+    if (result != StepResult::EndRun && f.ProgStatus == state)
+        f.ProgStatus = nextState(state, result);
+    return showState;
+}
+
+void StartSequence(USBASPFrm& f, uint8_t firstState) {
+    if (f.Transfer && f.Transfer->running()) {
+        ShowProgrammerBusy(f);
+        return;
+    }
+    // A start during a run starts over; only a running transfer or another
+    // operation on the programmer keeps it out.
+    const UsbaspClaim claim;
+    if (!claim) {
+        ShowProgrammerBusy(f);
+        return;
+    }
+    // The gate's message boxes deliver ticks; the run in progress, if any,
+    // stays where it is until this start has decided.
+    const bool wasRunning = f.Sequencer.stepRunning;
+    f.Sequencer.stepRunning = true;
+    const bool go = SignatureGate(f);
+    f.Sequencer.stepRunning = wasRunning;
+    if (go) f.ProgStatus = firstState;
+}
+
+}  // namespace lorvane
+
+void USBASPFrm::WxTimer_sysTimer(wxTimerEvent& /*event*/) {
+    // A tick inside a message box of a running step neither repeats nor
+    // advances it; in state 0 only the watch runs, guarded by its own flags.
+    if (Sequencer.stepRunning && ProgStatus != lorvane::kIdleState) return;
+    bool showState = true;
+    if (ProgStatus == lorvane::kIdleState) {
+        lorvane::RunReloadWatch(*this);
+    } else {
+        Sequencer.stepRunning = true;
+        showState = lorvane::RunStepTick(*this);
+        Sequencer.stepRunning = false;
+    }
+    if (!showState) return;
+    WxStaticText7->SetLabel(wxString::Format(wxS("ProgStatus = %d"), ProgStatus));
+    Update();
+}
+
+void USBASPFrm::WxBtnProgrameClick(wxCommandEvent& /*event*/) {
+    lorvane::StartSequence(*this, lorvane::kRunFirstState);
+}
+
+void USBASPFrm::WxTBProgramingClick(wxCommandEvent& /*event*/) {
+    lorvane::StartSequence(*this, lorvane::kRunFirstState);
+}
+
+void USBASPFrm::WxTBReadFLASHClick(wxCommandEvent& /*event*/) {
+    lorvane::StartSequence(*this, lorvane::kReadFlashState);
+}
+
+void USBASPFrm::WxTBReadEEPROMClick(wxCommandEvent& /*event*/) {
+    lorvane::StartSequence(*this, lorvane::kReadEepromState);
+}

@@ -1,0 +1,17 @@
+// What the timer tick keeps between ticks besides the step number.
+#pragma once
+
+#include <cstdint>
+
+namespace lorvane {
+
+struct SequencerRuntime {
+    // A step's work is under way (possibly inside one of its message boxes):
+    // a tick delivered in a nested event loop must not start it again.
+    bool stepRunning = false;
+    // The transfer the last start step began; 0 when its starter refused or
+    // failed, which the wait step reports as a transfer that never ran.
+    uint64_t transferId = 0;
+};
+
+}  // namespace lorvane

@@ -1,0 +1,250 @@
+// Whole programming runs and read-backs on the window and the virtual
+// USBasp: the chip's memories, fuses and lock byte afterwards, the texts on
+// the way, the end of a run on a non-blank chip, a verify difference or a No.
+#include <algorithm>
+#include <cstdlib>
+
+#include "emulator/state_file.h"
+#include "tests/gui_sequencer/run_fixture.h"
+
+namespace {
+
+constexpr uint8_t kWriteFlash = 6, kWriteEeprom = 8;
+
+class Run : public RunTest {
+protected:
+    void TickAll() {
+        std::vector<wxCheckBox*> all = RunOptions();
+        TickOptions(std::set<wxCheckBox*>(all.begin(), all.end()));
+    }
+    void ExpectCompleted() {
+        ASSERT_FALSE(dialogs.shown.empty());
+        EXPECT_EQ(dialogs.shown.back().message, "编程操作完成！");
+        EXPECT_EQ(dialogs.shown.back().caption, "提示");
+        const std::vector<Tone> tones = Tones();
+        ASSERT_GE(tones.size(), 2u);
+        EXPECT_EQ(tones[tones.size() - 2], (Tone{2489, 50}));
+        EXPECT_EQ(tones.back(), (Tone{2489, 50}));
+        EXPECT_TRUE(LastRequestIsDisconnect());
+        EXPECT_EQ(U8(frame->WxStaticText7->GetLabel()), "ProgStatus = 0");
+    }
+};
+
+TEST_F(Run, EveryStepOnAnATmega328PLeavesImagesFusesAndLockOnTheChip) {
+    Use("ATmega328P");
+    const Bytes code = Pattern(3000, 41), data = Pattern(100, 42);
+    LoadThroughDialog(USBASPFrm::FLASH, MakeHex("prog.hex", {{0, code}}));
+    LoadThroughDialog(USBASPFrm::EEPROM, MakeHex("data.eep", {{0x10, data}}));
+    frame->FuseValue = 0xE2D9FD;
+    frame->LockValue = 0xFC;
+    TickAll();
+    dialogs.Answer(wxID_OK);  // 编程操作完成！
+    Click(frame->WxBtnPrograme);
+    ASSERT_EQ(frame->ProgStatus, 1);
+    ASSERT_TRUE(RunToIdle());
+
+    const Bytes flash = bed->flash(), eeprom = bed->eeprom();
+    EXPECT_TRUE(std::equal(code.begin(), code.end(), flash.begin()));
+    EXPECT_EQ(flash[3000], 0xFF);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), eeprom.begin() + 0x10));
+    EXPECT_EQ(bed->fuses(), (std::array<uint8_t, 3>{0xE2, 0xD9, 0xFD}));
+    EXPECT_EQ(bed->lockByte() & 0x3F, 0x3C);
+    for (const char* label : {"检查Flash空间...全空", "检查EEPROM空间...全空", "写入Flash...完成",
+                              "写入EEPROM...完成", "校验Flash...成功", "校验EEPROM...成功"})
+        EXPECT_TRUE(SawLabel(label)) << label;
+    for (const char* status : {"目标芯片擦取成功", "Flash空间全空", "EEPROM空间全空",
+                               "校验Flash成功", "校验EEPROM成功", "写熔丝成功", "写锁定位成功"})
+        EXPECT_TRUE(SawStatus(status)) << status;
+    ExpectCompleted();
+}
+
+TEST_F(Run, ATmega2560ImageWithHolesAndAnAT89S52FlashOnly) {
+    Use("ATmega2560");
+    Bytes image = Pattern(4096, 43);
+    std::fill(image.begin() + 128, image.begin() + 256, 0xFF);
+    std::fill(image.begin() + 1024, image.begin() + 2048, 0xFF);
+    std::copy(image.begin(), image.end(), frame->FlashBuf.begin());
+    frame->FlashDataLen = 4096;
+    TickOptions({frame->WxChkChipErasure, frame->WxChkChipFlashBurn, frame->WxChkVerifyFlash});
+    dialogs.Answer(wxID_OK);
+    Click(frame->WxBtnPrograme);
+    ASSERT_TRUE(RunToIdle());
+    Bytes flash = bed->flash();
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), flash.begin()));
+    ExpectCompleted();
+
+    Use("AT89S52");
+    states.clear();
+    const Bytes code = Pattern(2000, 44);
+    LoadThroughDialog(USBASPFrm::FLASH, MakeHex("s52.hex", {{0, code}}));
+    dialogs.Answer(wxID_OK);
+    Click(frame->WxBtnPrograme);
+    ASSERT_TRUE(RunToIdle());
+    flash = bed->flash();
+    EXPECT_TRUE(std::equal(code.begin(), code.end(), flash.begin()));
+    ExpectCompleted();
+}
+
+TEST_F(Run, WithNoStepTickedTenTicksReachTheCompletion) {
+    FastATmega8();
+    TickOptions({});
+    Click(frame->WxBtnPrograme);
+    dialogs.Answer(wxID_OK);
+    for (int i = 0; i < 10; ++i) {
+        states.push_back(frame->ProgStatus);
+        Tick();
+    }
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 7, 9, 11, 13, 15, 16, 17}));
+    EXPECT_EQ(frame->ProgStatus, 0);
+    ExpectCompleted();
+}
+
+TEST_F(Run, ANonBlankChipStopsTheRunBeforeAnythingIsWritten) {
+    for (int memory = 0; memory < 2; ++memory) {
+        SCOPED_TRACE(memory);
+        bed->replaceChip("ATmega8");
+        FastATmega8();
+        if (memory == 0)
+            bed->setFlash(0x1000, {0x00});
+        else
+            bed->setEeprom(0x40, {0x12});
+        LoadFlash();
+        TickOptions({frame->WxChkChipBlank, frame->WxChkChipFlashBurn, frame->WxChkChipEEPROMBurn});
+        Click(frame->WxBtnPrograme);
+        ClearBus();
+        states.clear();
+        dialogs.Answer(wxID_OK);
+        ASSERT_TRUE(RunToIdle());
+        EXPECT_EQ(states.back(), memory == 0 ? 4 : 6);
+        EXPECT_EQ(dialogs.shown.back().message,
+                  memory == 0 ? "芯片Flash非空！" : "芯片EEPROM非空！");
+        EXPECT_EQ(Status(), memory == 0 ? "Flash空间非空" : "EEPROM空间非空");
+        EXPECT_EQ(Writes(kWriteFlash) + Writes(kWriteEeprom), 0u);
+    }
+}
+
+TEST_F(Run, AFailedEraseIsReportedAndTheRunStillWrites) {
+    FastATmega8();
+    LoadFlash();
+    TickOptions({frame->WxChkChipErasure, frame->WxChkChipFlashBurn});
+    Click(frame->WxBtnPrograme);
+    ClearBus();
+    // Step 2: connect, enable programming, then the erase instruction.
+    bed->shortReplyAt(3);
+    dialogs.Answer(wxID_OK);  // 擦除目标芯片出错！
+    dialogs.Answer(wxID_OK);  // 编程操作完成！
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_TRUE(SawStatus("目标芯片擦取失败"));
+    EXPECT_GT(Writes(kWriteFlash), 0u);
+    ExpectCompleted();
+}
+
+TEST_F(Run, AVerifyDifferenceStopsAtStep12WithTheFirstAddress) {
+    FastATmega8();
+    Bytes image(0x40, 0xF0);
+    std::copy(image.begin(), image.end(), frame->FlashBuf.begin());
+    frame->FlashDataLen = 0x40;
+    bed->setFlash(0x12, {0x0F});  // unerased: programming can only clear bits
+    TickOptions({frame->WxChkChipFlashBurn, frame->WxChkVerifyFlash, frame->WxChkFuseBurn});
+    Click(frame->WxBtnPrograme);
+    dialogs.Answer(wxID_OK);
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_EQ(states.back(), 12);
+    const std::string text = "校验Flash在地址0x0012处失败，原值0xF0，写入值0x00";
+    EXPECT_EQ(dialogs.shown.back().message, text);
+    EXPECT_EQ(Status(), text);
+    EXPECT_EQ(U8(frame->WxStaProgStatus->GetLabel()), "校验Flash...失败");
+    EXPECT_EQ(std::count(states.begin(), states.end(), 15), 0);
+}
+
+TEST_F(Run, ASignatureMismatchIsAskedTwiceAndNoInStepOneEndsTheRun) {
+    bed->replaceChip("ATmega88");
+    TickOptions({frame->WxChkReadID, frame->WxChkChipFlashBurn});
+    dialogs.Answer(wxID_YES);  // the start handler's question
+    Click(frame->WxBtnPrograme);
+    ASSERT_EQ(frame->ProgStatus, 1);
+    dialogs.Answer(wxID_NO);  // step 1's
+    const std::string before = U8(frame->WxStaticText7->GetLabel());
+    Tick();
+    EXPECT_EQ(frame->ProgStatus, 0);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    for (const ShownDialog& d : dialogs.shown) {
+        EXPECT_EQ(d.message, "目标芯片ID:1E930A与选定MCU不同，继续吗？");
+        EXPECT_TRUE(HasQuestionIcon(d.style));
+    }
+    EXPECT_EQ(U8(frame->WxStaticText7->GetLabel()), before);
+}
+
+// Ticks that arrive while a step's box is open neither repeat the step nor
+// move the run on.
+TEST_F(Run, TicksInsideAStepsBoxDoNothing) {
+    bed->replaceChip("ATmega88");
+    TickOptions({frame->WxChkReadID});
+    dialogs.Answer(wxID_YES);
+    Click(frame->WxBtnPrograme);
+    ClearBus();
+    std::vector<int> nested;
+    dialogs.whileShown = [&](const ShownDialog&) {
+        for (int i = 0; i < 3; ++i) {
+            Tick();
+            nested.push_back(frame->ProgStatus);
+        }
+    };
+    dialogs.Answer(wxID_YES);
+    Tick();
+    dialogs.whileShown = nullptr;
+    EXPECT_EQ(nested, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(frame->ProgStatus, 2);
+    // One signature check only: connect, enable, three reads (and nothing
+    // sent by the nested ticks).
+    EXPECT_EQ(IspCommands().size(), 3u);
+    frame->ProgStatus = 0;
+}
+
+TEST_F(Run, ReadBackShowsTheChipAndKeepsTheFile) {
+    FastATmega8();
+    LoadThroughDialog(USBASPFrm::FLASH, MakeHex("prog.hex", {{0, {0x01, 0x02, 0x03}}}));
+    bed->setFlash(0, {0xAA, 0xBB});
+    bed->setEeprom(0, {0x5A});
+    ClickTool(1080);  // 读FLASH
+    ASSERT_EQ(frame->ProgStatus, 18);
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_EQ(Cell(frame->WxGridFlash, 0, 0), "AA");
+    EXPECT_EQ(Cell(frame->WxGridFlash, 0, 2), "FF");
+    EXPECT_EQ(frame->FlashBuf[0], 0x01);
+    EXPECT_EQ(frame->FlashDataLen, 3);
+    EXPECT_EQ(U8(frame->WxStaFlashUsed->GetLabel()), "FLASH: 3/8192");
+    EXPECT_TRUE(SawLabel("读Flash...完成"));
+    EXPECT_EQ(Status(), "读Flash完成");
+    const std::vector<Tone> tones = Tones();
+    ASSERT_GE(tones.size(), 2u);
+    EXPECT_EQ(tones.back(), (Tone{2489, 100}));
+    EXPECT_FALSE(LastRequestIsDisconnect()) << "a read-back leaves the programmer connected";
+
+    ClickTool(1081);  // 读EEPROM
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_EQ(Cell(frame->WxGridEEPROM, 0, 0), "5A");
+    EXPECT_EQ(frame->EEPROMReadBuf[0], 0x5A);
+}
+
+// What a run writes, avrdude verifies on the same chip state.
+TEST_F(Run, AvrdudeVerifiesWhatARunWrote) {
+    FastATmega8();
+    const std::string hex =
+        MakeHex("prog.hex", {{0, Pattern(1200, 51)}, {0x1800, Pattern(64, 52)}});
+    LoadThroughDialog(USBASPFrm::FLASH, hex);
+    TickOptions({frame->WxChkChipErasure, frame->WxChkChipFlashBurn, frame->WxChkVerifyFlash});
+    dialogs.Answer(wxID_OK);
+    Click(frame->WxBtnPrograme);
+    ASSERT_TRUE(RunToIdle());
+    ExpectCompleted();
+    const std::string state = WorkDir() + "/m8.state";
+    ASSERT_TRUE(lorvane::emu::saveState(state, "ATmega8", bed->chipState()));
+    const std::string cmd = "env -u LD_PRELOAD -u UMOCKDEV_DIR " + std::string(VIRTUAL_USBASP) +
+                            " --timeout 120 --fast-timeouts --chip ATmega8 --state '" + state +
+                            "' -- avrdude -q -q -c usbasp -p m8 -B 8 -U flash:v:" + hex +
+                            ":i >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+}  // namespace

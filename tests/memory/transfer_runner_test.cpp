@@ -1,0 +1,108 @@
+// A transfer as the sequence of requests it sends, against a recorded link:
+// set long address before every block, headers, progress, and how a failed
+// block or a stop ends it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "memory/transfer_runner.h"
+
+namespace lorvane {
+namespace {
+
+struct Sent {
+    bool receive;
+    uint8_t function;
+    RequestBytes send;
+    int size;
+    bool operator==(const Sent& o) const {
+        return receive == o.receive && function == o.function && send == o.send && size == o.size;
+    }
+};
+
+struct RecordedLink {
+    std::vector<Sent> sent;
+    int failAt = -1;  // index of the request that moves nothing
+    UsbaspRequestFn fn() {
+        return [this](bool receive, uint8_t function, const RequestBytes& send, uint8_t* buffer,
+                      int size) {
+            sent.push_back({receive, function, send, size});
+            if (static_cast<int>(sent.size()) - 1 == failAt) return -5;
+            if (receive && function != 9)
+                for (int i = 0; i < size; ++i) buffer[i] = 0xA5;
+            return size;
+        };
+    }
+};
+
+const StopFn kNeverStop = [] { return false; };
+
+TEST(TransferRunner, WriteSendsSetLongAddressAndHeaderPerBlockAndSkipsErasedBlocks) {
+    std::vector<uint8_t> image(300, 0x11);
+    std::fill(image.begin() + 128, image.begin() + 256, 0xFF);
+    RecordedLink link;
+    std::vector<int> percents;
+    const TransferOutcome out = runWriteTransfer(
+        1, image.data(), 300, 4, link.fn(), [&](int p) { percents.push_back(p); }, kNeverStop);
+    EXPECT_EQ(out.end, TransferEnd::Complete);
+    const std::vector<Sent> expected = {
+        {true, 9, {0x00, 0x00, 0x00, 0x00}, 4},
+        {false, 8, {0x00, 0x00, 0x04, 0x01}, 128},
+        {true, 9, {0x00, 0x01, 0x00, 0x00}, 4},
+        {false, 8, {0x00, 0x01, 0x04, 0x02}, 44},
+    };
+    EXPECT_EQ(link.sent, expected);
+    EXPECT_EQ(percents, (std::vector<int>{0, 85}));
+}
+
+TEST(TransferRunner, ReadOf1024BytesReportsEveryNewPercentage) {
+    std::vector<uint8_t> buf(1024, 0);
+    RecordedLink link;
+    std::vector<int> percents;
+    const TransferOutcome out = runReadTransfer(
+        0, buf.data(), 1024, link.fn(), [&](int p) { percents.push_back(p); }, kNeverStop);
+    EXPECT_EQ(out.end, TransferEnd::Complete);
+    EXPECT_EQ(percents, (std::vector<int>{0, 12, 25, 37, 50, 62, 75, 87}));
+    ASSERT_EQ(link.sent.size(), 16u);
+    EXPECT_EQ(link.sent[15], (Sent{true, 4, {0x80, 0x03, 0x00, 0x00}, 128}));
+    EXPECT_EQ(buf[1023], 0xA5);
+}
+
+TEST(TransferRunner, AShortBlockEndsTheTransferThereAndNamesItsAddress) {
+    std::vector<uint8_t> buf(1000, 0);
+    RecordedLink link;
+    link.failAt = 5;  // the read of the third block
+    const TransferOutcome out = runReadTransfer(
+        1, buf.data(), 1000, link.fn(), [](int) {}, kNeverStop);
+    EXPECT_EQ(out.end, TransferEnd::BlockFailed);
+    EXPECT_EQ(out.failedAddress, 256u);
+    EXPECT_EQ(link.sent.size(), 6u);
+    EXPECT_EQ(buf[255], 0xA5);
+    EXPECT_EQ(buf[256], 0x00) << "the buffer keeps its fill after a failed block";
+}
+
+TEST(TransferRunner, AStopRequestEndsBetweenBlocks) {
+    std::vector<uint8_t> image(512, 0x22);
+    RecordedLink link;
+    int asked = 0;
+    const TransferOutcome out = runWriteTransfer(
+        0, image.data(), 512, 64, link.fn(), [](int) {}, [&] { return ++asked > 2; });
+    EXPECT_EQ(out.end, TransferEnd::Stopped);
+    EXPECT_EQ(out.failedAddress, 256u);
+    EXPECT_EQ(link.sent.size(), 4u);
+}
+
+TEST(TransferRunner, AMemoryOtherThanFlashOrEepromSendsNothing) {
+    std::vector<uint8_t> image(16, 0);
+    RecordedLink link;
+    bool reported = false;
+    EXPECT_EQ(runWriteTransfer(
+                  2, image.data(), 16, 64, link.fn(), [&](int) { reported = true; }, kNeverStop)
+                  .end,
+              TransferEnd::BadMemory);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_FALSE(reported);
+}
+
+}  // namespace
+}  // namespace lorvane
