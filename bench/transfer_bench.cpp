@@ -141,18 +141,13 @@ struct Bytes {
     long total = 0, pages = 0;
 };
 
-// Data bytes and pages holding data in the image file, by srec_cat's count.
-Bytes Count(const std::string& hex, int pageSize) {
+// Data bytes and pages holding data in the image the window loaded.
+Bytes Count(const std::vector<unsigned char>& image, int length, int pageSize) {
     Bytes b;
-    const std::string bin = hex + ".bin";
-    const std::string cmd = "srec_cat " + hex + " -intel -o " + bin + " -binary";
-    if (std::system(cmd.c_str()) != 0) return b;
-    std::ifstream in(bin, std::ios::binary);
-    std::vector<unsigned char> v((std::istreambuf_iterator<char>(in)), {});
-    for (size_t page = 0; page < v.size(); page += pageSize) {
+    for (int page = 0; page < length; page += pageSize) {
         bool any = false;
-        for (size_t i = page; i < v.size() && i < page + pageSize; ++i)
-            if (v[i] != 0xFF) any = true, ++b.total;
+        for (int i = page; i < length && i < page + pageSize; ++i)
+            if (image[static_cast<size_t>(i)] != 0xFF) any = true, ++b.total;
         b.pages += any;
     }
     return b;
@@ -186,9 +181,9 @@ int main(int argc, char** argv) {
     };
     double largestGap = 0;
     for (bool erase : {false, true}) {
-        std::printf("\n%-30s %8s | %10s %10s %6s | %9s %6s | %8s %6s\n",
+        std::printf("\n%-30s %8s | %10s %10s %6s | %9s %6s | %8s %6s | %7s %7s\n",
                     erase ? "erase + write + verify" : "write + verify", "SCK kHz", "Lorvane s",
-                    "avrdude s", "ratio", "floor s", "ratio", "CPU s", "share");
+                    "avrdude s", "ratio", "floor s", "ratio", "CPU s", "share", "write", "verify");
         for (const Case& c : cases) {
             const std::string hex =
                 std::string(dir) + "/" + c.chip + std::to_string(&c - cases) + ".hex";
@@ -208,6 +203,7 @@ int main(int argc, char** argv) {
             if (frame->ChipWrite(USBASPFrm::FLASH) != 1 || !Pump(frame, 600000)) return 6;
             ticks.Stop();
             largestGap = std::max(largestGap, ticks.largestMs);
+            const double written = bed.virtualSeconds() - v0;
             if (frame->ChipVerify(USBASPFrm::FLASH) != 1 || !Pump(frame, 600000)) return 7;
             const double lorvane = bed.virtualSeconds() - v0, cpu = CpuSeconds() - cpu0;
             usbaspDisconnect();
@@ -219,14 +215,15 @@ int main(int argc, char** argv) {
                 c.chip, state,
                 "-c usbasp -p " + std::string(c.part) + " -B " + std::to_string(period) +
                     (erase ? " -e" : " -D") + " -U flash:w:" + hex + ":i");
-            const Bytes b = Count(hex, c.pageSize);
+            const Bytes b = Count(frame->FlashBuf, frame->FlashDataLen, c.pageSize);
             // Each byte goes out once (load) and comes back once (read), 4 ISP
             // bytes each, plus a write-page instruction and its wait per page.
             const double floor =
                 (b.total * 8.0 + b.pages * 4.0) * 8.0 / sck + b.pages * c.pageWriteMs / 1e3;
-            std::printf("%-30s %8.1f | %10.3f %10.3f %6.2f | %9.3f %6.2f | %8.3f %5.1f%%\n", c.what,
-                        sck / 1e3, lorvane, avrdude, avrdude > 0 ? lorvane / avrdude : 0.0, floor,
-                        lorvane / floor, cpu, 100.0 * cpu / lorvane);
+            std::printf(
+                "%-30s %8.1f | %10.3f %10.3f %6.2f | %9.3f %6.2f | %8.3f %5.1f%% | %7.3f %7.3f\n",
+                c.what, sck / 1e3, lorvane, avrdude, avrdude > 0 ? lorvane / avrdude : 0.0, floor,
+                lorvane / floor, cpu, 100.0 * cpu / lorvane, written, lorvane - written);
         }
     }
 
