@@ -141,18 +141,13 @@ struct Bytes {
     long total = 0, pages = 0;
 };
 
-// Data bytes and pages holding data in the image file, by srec_cat's count.
-Bytes Count(const std::string& hex, int pageSize) {
+// Data bytes and pages holding data in the image the window loaded.
+Bytes Count(const std::vector<unsigned char>& image, int length, int pageSize) {
     Bytes b;
-    const std::string bin = hex + ".bin";
-    const std::string cmd = "srec_cat " + hex + " -intel -o " + bin + " -binary";
-    if (std::system(cmd.c_str()) != 0) return b;
-    std::ifstream in(bin, std::ios::binary);
-    std::vector<unsigned char> v((std::istreambuf_iterator<char>(in)), {});
-    for (size_t page = 0; page < v.size(); page += pageSize) {
+    for (int page = 0; page < length; page += pageSize) {
         bool any = false;
-        for (size_t i = page; i < v.size() && i < page + pageSize; ++i)
-            if (v[i] != 0xFF) any = true, ++b.total;
+        for (int i = page; i < length && i < page + pageSize; ++i)
+            if (image[static_cast<size_t>(i)] != 0xFF) any = true, ++b.total;
         b.pages += any;
     }
     return b;
@@ -184,46 +179,52 @@ int main(int argc, char** argv) {
          "-generate 0x3E000 0x40000 -random", 4.5, 256},
         {"ATmega2560 dense 256 KB", "ATmega2560", "m2560", "-generate 0 0x40000 -random", 4.5, 256},
     };
-    std::printf("%-30s %8s | %10s %10s %6s | %9s %6s | %8s %6s\n", "write + verify", "SCK kHz",
-                "Lorvane s", "avrdude s", "ratio", "floor s", "ratio", "CPU s", "share");
     double largestGap = 0;
-    for (const Case& c : cases) {
-        const std::string hex = std::string(dir) + "/" + c.chip + c.srecArgs.substr(10, 1) + ".hex";
-        const std::string gen = "srec_cat " + c.srecArgs + " -o " + hex + " -intel";
-        if (std::system(gen.c_str()) != 0) return 3;
-        bed.replaceChip(c.chip);
-        bed.setFuses({0xE2, 0xD9, 0xFF});  // 8 MHz RC: SCK up to 2 MHz
-        const lorvane::emu::ChipState fresh = bed.chipState();
-        Select(frame, c.chip);
-        if (frame->ReadID() != 1 || !Load(frame, hex)) return 4;
-        const uint32_t sck = bed.sckHz();
-        if (!frame->chipEntryProgram()) return 5;
+    for (bool erase : {false, true}) {
+        std::printf("\n%-30s %8s | %10s %10s %6s | %9s %6s | %8s %6s | %7s %7s\n",
+                    erase ? "erase + write + verify" : "write + verify", "SCK kHz", "Lorvane s",
+                    "avrdude s", "ratio", "floor s", "ratio", "CPU s", "share", "write", "verify");
+        for (const Case& c : cases) {
+            const std::string hex =
+                std::string(dir) + "/" + c.chip + std::to_string(&c - cases) + ".hex";
+            const std::string gen = "srec_cat " + c.srecArgs + " -o " + hex + " -intel";
+            if (std::system(gen.c_str()) != 0) return 3;
+            bed.replaceChip(c.chip);
+            bed.setFuses({0xE2, 0xD9, 0xFF});  // 8 MHz RC: SCK up to 2 MHz
+            const lorvane::emu::ChipState fresh = bed.chipState();
+            Select(frame, c.chip);
+            if (frame->ReadID() != 1 || !Load(frame, hex)) return 4;
+            const uint32_t sck = bed.sckHz();
 
-        const double v0 = bed.virtualSeconds(), cpu0 = CpuSeconds();
-        TickRecorder ticks;
-        ticks.Start(100);
-        if (frame->ChipWrite(USBASPFrm::FLASH) != 1 || !Pump(frame, 600000)) return 6;
-        ticks.Stop();
-        largestGap = std::max(largestGap, ticks.largestMs);
-        if (frame->ChipVerify(USBASPFrm::FLASH) != 1 || !Pump(frame, 600000)) return 7;
-        const double lorvane = bed.virtualSeconds() - v0, cpu = CpuSeconds() - cpu0;
-        usbaspDisconnect();
+            const double v0 = bed.virtualSeconds(), cpu0 = CpuSeconds();
+            if (erase ? !frame->EraseTarget() : !frame->chipEntryProgram()) return 5;
+            TickRecorder ticks;
+            ticks.Start(100);
+            if (frame->ChipWrite(USBASPFrm::FLASH) != 1 || !Pump(frame, 600000)) return 6;
+            ticks.Stop();
+            largestGap = std::max(largestGap, ticks.largestMs);
+            const double written = bed.virtualSeconds() - v0;
+            if (frame->ChipVerify(USBASPFrm::FLASH) != 1 || !Pump(frame, 600000)) return 7;
+            const double lorvane = bed.virtualSeconds() - v0, cpu = CpuSeconds() - cpu0;
+            usbaspDisconnect();
 
-        const std::string state = std::string(dir) + "/chip.state";
-        lorvane::emu::saveState(state, c.chip, fresh);
-        const int period = static_cast<int>(1e6 / sck + 0.5);
-        const double avrdude =
-            AvrdudeSeconds(c.chip, state,
-                           "-c usbasp -p " + std::string(c.part) + " -B " + std::to_string(period) +
-                               " -D -U flash:w:" + hex + ":i");
-        const Bytes b = Count(hex, c.pageSize);
-        // Each byte goes out once (load) and comes back once (read), 4 ISP
-        // bytes each, plus a write-page instruction and its wait per page.
-        const double floor =
-            (b.total * 8.0 + b.pages * 4.0) * 8.0 / sck + b.pages * c.pageWriteMs / 1e3;
-        std::printf("%-30s %8.1f | %10.3f %10.3f %6.2f | %9.3f %6.2f | %8.3f %5.1f%%\n", c.what,
-                    sck / 1e3, lorvane, avrdude, avrdude > 0 ? lorvane / avrdude : 0.0, floor,
-                    lorvane / floor, cpu, 100.0 * cpu / lorvane);
+            const std::string state = std::string(dir) + "/chip.state";
+            lorvane::emu::saveState(state, c.chip, fresh);
+            const int period = static_cast<int>(1e6 / sck + 0.5);
+            const double avrdude = AvrdudeSeconds(
+                c.chip, state,
+                "-c usbasp -p " + std::string(c.part) + " -B " + std::to_string(period) +
+                    (erase ? " -e" : " -D") + " -U flash:w:" + hex + ":i");
+            const Bytes b = Count(frame->FlashBuf, frame->FlashDataLen, c.pageSize);
+            // Each byte goes out once (load) and comes back once (read), 4 ISP
+            // bytes each, plus a write-page instruction and its wait per page.
+            const double floor =
+                (b.total * 8.0 + b.pages * 4.0) * 8.0 / sck + b.pages * c.pageWriteMs / 1e3;
+            std::printf(
+                "%-30s %8.1f | %10.3f %10.3f %6.2f | %9.3f %6.2f | %8.3f %5.1f%% | %7.3f %7.3f\n",
+                c.what, sck / 1e3, lorvane, avrdude, avrdude > 0 ? lorvane / avrdude : 0.0, floor,
+                lorvane / floor, cpu, 100.0 * cpu / lorvane, written, lorvane - written);
+        }
     }
 
     std::printf("\nlargest gap between two 100 ms timer ticks during the writes: %.1f ms\n",
