@@ -2,6 +2,7 @@
 // toolbar tools that start it.
 #include <array>
 
+#include "chip/frame_chip_fuse_warning.h"
 #include "chip/frame_chip_session.h"
 #include "chip/fuse_word.h"
 #include "chip/isp_commands.h"
@@ -49,6 +50,7 @@ bool USBASPFrm::ReadFuse() {
             return false;
         }
         FuseValue = lorvane::withFuseByte(FuseValue, which, value);
+        ChipFuseValue = lorvane::withFuseByte(ChipFuseValue, which, value);
         RefreshFuse();
         FuseValueLabel(*this, which)->SetLabel(FuseLabel(which, value));
     }
@@ -59,6 +61,12 @@ bool USBASPFrm::ReadFuse() {
 }
 
 bool USBASPFrm::WriteFuseBit() {
+    // Every fuse write (button, tool, programming run) comes through here:
+    // bytes that would lock the programmer out are sent only after a Yes.
+    if (!lorvane::ConfirmFuseWrite(*this)) {
+        lorvane::ChipStatus(*this, wxS("已取消写熔丝位"));
+        return false;
+    }
     if (!lorvane::OpenChipSession(*this)) return false;
     // No pause between the bytes and no read-back: each write is one
     // instruction, and the chip takes the next one when it is done.
@@ -70,6 +78,9 @@ bool USBASPFrm::WriteFuseBit() {
             usbaspDisconnect();
             return false;
         }
+        // what was sent, not the echo chipRWFuse leaves in `value`
+        ChipFuseValue =
+            lorvane::withFuseByte(ChipFuseValue, which, lorvane::fuseByteOf(FuseValue, which));
     }
     lorvane::ChipStatus(*this, wxS("写熔丝位成功!"));
     return true;

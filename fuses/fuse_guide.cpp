@@ -55,7 +55,8 @@ std::vector<FuseField> fuseFieldsOf(const TiXmlElement& ic) {
         for (const TiXmlElement* v = e->FirstChildElement(); v != nullptr;
              v = v->NextSiblingElement()) {
             if (!named(*v, "VALUE") || v->Attribute("value") == nullptr) continue;
-            field.options.push_back({attributeText(*v, "value"), attributeText(*v, "Tips")});
+            field.options.push_back({attributeText(*v, "value"), attributeText(*v, "Tips"),
+                                     attributeText(*v, "ExternalClock") == "TRUE"});
         }
         fields.push_back(std::move(field));
     }

@@ -20,6 +20,9 @@ namespace lorvane {
 struct FuseOption {
     std::string value;  // binary digits, most significant first
     std::string tips;   // the option's text in the tree
+    // A clock source outside the chip (attribute ExternalClock="TRUE" of
+    // the CKSEL options): crystal, resonator, RC network or clock on its pins.
+    bool externalClock = false;
 };
 
 // A <FUSE> element; absent attributes read as empty texts.

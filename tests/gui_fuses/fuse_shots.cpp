@@ -3,9 +3,14 @@
 // Run under X in a directory that holds device.xml (data/ has the shipped
 // one). Writes OUTDIR/CHIP-guide-cksel.png and CHIP-guide-sut.png (the tree
 // with CKSEL and SUT expanded) and CHIP-bits.png (the bit view), each the
-// whole window, cut from the screen with ImageMagick's import.
+// whole window, cut from the screen with ImageMagick's import; and
+// CHIP-warning.png, the question before a fuse write that programs RSTDISBL
+// and DWEN, answered with the Return key (No is its default button).
+#include "devices/hex_text.h"
 #include "frame/USBASPFrm.h"
+#include "frame/utf8_text.h"
 
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <cstdio>
@@ -36,6 +41,23 @@ wxTreeItemId Field(wxTreeCtrl* tree, const wxTreeItemId& root, const wxString& n
          i = tree->GetNextChild(root, cookie))
         if (tree->GetItemText(i) == name) return i;
     return wxTreeItemId();
+}
+
+// The warning box shows over the window while WriteFuseBit waits for it; a
+// timer takes the picture and presses Return.
+bool SaveWarning(USBASPFrm* f, const wxString& path) {
+    const std::vector<std::string> names = lorvane::splitBarList(ToUtf8(f->HighFuseBitNames), 8);
+    for (int k = 0; k < 8; ++k)
+        if (names[k] == "RSTDISBL" || names[k] == "DWEN") f->FuseValue &= ~(1u << (15 - k));
+    bool saved = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        saved = Save(f, path);
+        wxUIActionSimulator().Char(WXK_RETURN);
+    });
+    timer.StartOnce(700);
+    const bool written = f->WriteFuseBit();
+    return saved && !written;
 }
 
 class ShotsApp : public wxApp {
@@ -81,6 +103,7 @@ public:
         }
         f->WxNotebookFuse->SetSelection(1);
         ok = Save(f, dir + wxS("/") + chip + wxS("-bits.png")) && ok;
+        ok = SaveWarning(f, dir + wxS("/") + chip + wxS("-warning.png")) && ok;
         f->Destroy();
         if (!ok) std::fprintf(stderr, "import failed\n");
         return ok;

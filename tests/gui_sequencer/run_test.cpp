@@ -99,6 +99,33 @@ TEST_F(Run, WithNoStepTickedTenTicksReachTheCompletion) {
     ExpectCompleted();
 }
 
+// A No to the question before a risky fuse write (here an outside clock
+// for a chip on its internal RC) is a failed fuse step: the fuses stay, the
+// lock step and the completion follow.
+TEST_F(Run, NoToTheFuseWarningFailsStep15AndTheRunGoesOn) {
+    FastATmega8();
+    LoadFlash();
+    frame->FuseValue = 0xEFD9FF;
+    frame->LockValue = 0xFC;
+    TickOptions({frame->WxChkChipFlashBurn, frame->WxChkFuseBurn, frame->WxChkChipLock});
+    Click(frame->WxBtnPrograme);
+    const std::array<uint8_t, 3> before = bed->fuses();
+    ClearBus();
+    dialogs.Answer(wxID_NO);  // the fuse warning
+    dialogs.Answer(wxID_OK);  // 编程操作完成！
+    ASSERT_TRUE(RunToIdle());
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].message.rfind("将把时钟源由内部振荡器改为", 0), 0u)
+        << dialogs.shown[0].message;
+    EXPECT_NE(dialogs.shown[0].style & wxNO_DEFAULT, 0);
+    EXPECT_TRUE(SawStatus("写熔丝失败"));
+    EXPECT_TRUE(SawStatus("写锁定位成功"));
+    EXPECT_EQ(bed->fuses(), before);
+    EXPECT_EQ(bed->lockByte() & 0x3F, 0x3C);
+    EXPECT_GT(Writes(kWriteFlash), 0u);
+    ExpectCompleted();
+}
+
 TEST_F(Run, ANonBlankChipStopsTheRunBeforeAnythingIsWritten) {
     for (int memory = 0; memory < 2; ++memory) {
         SCOPED_TRACE(memory);

@@ -165,6 +165,8 @@ bool clockFields(const AtdfRegister& reg, const AtdfBitfield& f, std::vector<Fie
             auto it = normal.find(v);
             cksel.options.push_back(
                 option(v, bitCount(c.run), it == normal.end() ? nullptr : &it->second));
+            cksel.options.back().externalClock =
+                it != normal.end() && externalClockSource(splitClockCaption(it->second).first);
         }
         out.push_back(cksel);
         return true;
@@ -178,6 +180,7 @@ bool clockFields(const AtdfRegister& reg, const AtdfBitfield& f, std::vector<Fie
         // time names its own.
         std::vector<std::string> sources, startups(4), sourceOf(4);
         bool any = false;
+        bool external = false;
         for (unsigned s = 0; s < 4; ++s) {
             auto it = normal.find((s << sutShift) | v);
             if (it == normal.end()) continue;
@@ -188,6 +191,8 @@ bool clockFields(const AtdfRegister& reg, const AtdfBitfield& f, std::vector<Fie
             startups[s] = startup;
             sourceOf[s] = source;
             any = true;
+            // one outside source among those the SUT bits pick is enough
+            external = external || externalClockSource(source);
         }
         std::string source;
         for (const std::string& one : sources) source += (source.empty() ? "" : " / ") + one;
@@ -197,6 +202,7 @@ bool clockFields(const AtdfRegister& reg, const AtdfBitfield& f, std::vector<Fie
             }
         }
         cksel.options.push_back(option(v, ckselWidth, any ? &source : nullptr));
+        cksel.options.back().externalClock = external;
         if (!any) continue;
         auto same = std::find_if(tables.begin(), tables.end(),
                                  [&](const auto& t) { return t.first == startups; });
@@ -276,6 +282,21 @@ bool registerFields(const AtdfRegister& reg, std::vector<Field>& out, std::strin
 }
 
 }  // namespace
+
+bool externalClockSource(const std::string& source) {
+    // Every outside source in the vendor's captions: "Ext. Clock",
+    // "Ext. Crystal Osc.", "Ext. Low-Freq. Crystal", "Ext. Full-swing Crystal",
+    // "Ext. Crystal/Resonator ...", "Ext. Ceramic Res.", "Ext. RC Osc." and
+    // the ATmega164P family's "Full Swing Oscillator" (a crystal on XTAL1/2).
+    // The rest run inside the chip: "Int. RC Osc.", "Int. 128kHz RC Osc.",
+    // "WD. Osc. 128 kHz", "PLL Clock" (from the internal RC).
+    static const char* const kMarks[] = {"Ext.",      "External", "Crystal",
+                                         "Resonator", "Ceramic",  "Full Swing"};
+    for (const char* mark : kMarks) {
+        if (source.find(mark) != std::string::npos) return true;
+    }
+    return false;
+}
 
 std::string binary(unsigned value, int width) {
     std::string s;

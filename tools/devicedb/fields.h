@@ -15,6 +15,9 @@ struct Option {
     std::string tips;
     bool reserved = false;
     bool english = false;  // the phrase table did not cover the caption
+    // Clock-source options only: the chip then runs from a crystal, resonator,
+    // RC network or clock fed to its pins and stops without one.
+    bool externalClock = false;
 };
 
 struct Field {
@@ -26,6 +29,10 @@ struct Field {
     std::string ckselGroup;  // SUT tables only: the CKSEL values they apply to
     std::vector<Option> options;
 };
+
+// Whether a clock-source caption of an ATDF file ("Ext. Crystal Osc.
+// 8.0-    MHz", "Int. RC Osc. 8 MHz", ...) names a source outside the chip.
+bool externalClockSource(const std::string& source);
 
 // Binary digits of `value`, `width` of them, most significant first.
 std::string binary(unsigned value, int width);

@@ -41,6 +41,7 @@ TiXmlElement* icElement(const ChipEntry& e) {
             auto* value = new TiXmlElement("VALUE");
             value->SetAttribute("value", o.value);
             value->SetAttribute("Tips", o.tips);
+            if (o.externalClock) value->SetAttribute("ExternalClock", "TRUE");
             fuse->LinkEndChild(value);
         }
         ic->LinkEndChild(fuse);

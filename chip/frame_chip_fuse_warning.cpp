@@ -1,0 +1,50 @@
+#include "chip/frame_chip_fuse_warning.h"
+
+#include "devices/frame_device_file.h"
+#include "frame/USBASPFrm.h"
+#include "frame/utf8_text.h"
+#include "fuses/fuse_lockout.h"
+
+namespace lorvane {
+
+namespace {
+
+wxString BitWarning(LockoutBit bit) {
+    switch (bit) {
+        case LockoutBit::kResetDisabled:
+            return wxS("将编程RSTDISBL位：芯片的复位脚变为普通IO，USBasp将无法再对芯片编程。");
+        case LockoutBit::kDebugWire:
+            return wxS("将编程DWEN位：芯片的复位脚变为debugWIRE调试线，USBasp将无法再对芯片编程。");
+        case LockoutBit::kSerialProgramOff:
+            break;
+    }
+    return wxS("将取消编程SPIEN位：芯片的串行编程功能被关闭，USBasp将无法再对芯片编程。");
+}
+
+wxString ClockWarning(const std::string& source) {
+    return wxS("将把时钟源由内部振荡器改为“") + FromUtf8(source) +
+           wxS("”：写入后芯片须接上相应的晶振、RC元件或外部时钟才会运行，在此之前USBasp"
+               "无法访问芯片。");
+}
+
+}  // namespace
+
+bool ConfirmFuseWrite(USBASPFrm& frame) {
+    // Without the file the clock cannot be judged; the bits still are.
+    std::vector<FuseField> fields;
+    readFuseFields(ToUtf8(DeviceFilePath()), ToUtf8(frame.DeviceName), fields);
+    const FuseWriteRisk risk =
+        fuseWriteRisk({ToUtf8(frame.LowFuseBitNames), ToUtf8(frame.HighFuseBitNames),
+                       ToUtf8(frame.ExtFuseBitNames)},
+                      frame.FuseEnableMask, frame.FuseValue, frame.ChipFuseValue, fields);
+    if (!risk.any()) return true;
+    wxString text;
+    for (LockoutBit bit : risk.bits) text += BitWarning(bit) + wxS("\n");
+    if (risk.externalClock) text += ClockWarning(*risk.externalClock) + wxS("\n");
+    text.RemoveLast();
+    text += wxS("确定要写入吗？");
+    return wxMessageBox(text, wxS("提示"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, &frame) ==
+           wxYES;
+}
+
+}  // namespace lorvane

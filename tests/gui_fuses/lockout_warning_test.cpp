@@ -1,0 +1,207 @@
+// The question before a fuse write that can shut the programmer out, on the
+// real window and the virtual USBasp: which choices bring it, what No and
+// Yes leave on the chip, and the choices that pass without it.
+#include "frame/control_ids.h"
+#include "tests/gui_chip/chip_frame_fixture.h"
+#include "tests/gui_fuses/fuse_views.h"
+#include "tests/gui_fuses/shipped_document.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+using Fuses = std::array<uint8_t, 3>;
+
+// Fuse writes (AC A0/A8/A4) among the ISP commands sent.
+int FuseWrites(const std::vector<lorvane::IspBytes>& commands) {
+    int n = 0;
+    for (const lorvane::IspBytes& c : commands)
+        if (c[0] == 0xAC && (c[1] == 0xA0 || c[1] == 0xA8 || c[1] == 0xA4)) ++n;
+    return n;
+}
+
+// A chip of the shipped file alone in device.xml, factory fresh on the cable.
+class FuseWarning : public ChipFrameTest, public testing::WithParamInterface<const char*> {
+protected:
+    std::string DeviceXmlText() const override { return SingleChipDocument(Chip()); }
+    std::string BedChip() const override { return Chip(); }
+    std::string DeviceOnList() const override { return Chip(); }
+    virtual std::string Chip() const { return GetParam(); }
+    void ChooseOrFail(const std::string& field, const std::string& text) {
+        ASSERT_TRUE(ChooseOption(*frame, field, text)) << field << " / " << text;
+    }
+};
+
+struct Risky {
+    const char* chip;
+    const char* what;
+    std::function<void(USBASPFrm&)> edit;  // from the factory bytes
+    bool fromTool;                         // the toolbar tool instead of the button
+    const char* question;
+    Fuses written;  // what Yes puts on the chip
+};
+
+const std::string kAsk = "确定要写入吗？";
+
+std::vector<Risky> RiskyEdits() {
+    return {
+        {"ATtiny85",
+         "RSTDISBL from the tree",
+         [](USBASPFrm& f) { ChooseOption(f, "RSTDISBL", "已编程（0）"); },
+         false,
+         "将编程RSTDISBL位：芯片的复位脚变为普通IO，USBasp将无法再对芯片编程。",
+         {0x62, 0x5F, 0xFF}},
+        {"ATmega328P",
+         "DWEN from its bit box",
+         [](USBASPFrm& f) {
+             f.WxChkFuseH6->SetValue(false);
+             wxCommandEvent e(wxEVT_CHECKBOX, f.WxChkFuseH6->GetId());
+             e.SetEventObject(f.WxChkFuseH6);
+             e.SetInt(0);
+             f.WxChkFuseH6->GetEventHandler()->ProcessEvent(e);
+         },
+         true,
+         "将编程DWEN位：芯片的复位脚变为debugWIRE调试线，USBasp将无法再对芯片编程。",
+         {0x62, 0x99, 0xFF}},
+        {"ATmega8",
+         "a crystal from the internal RC",
+         [](USBASPFrm& f) { ChooseOption(f, "CKSEL", "外部晶体/陶瓷谐振器 高频 (CKSEL=1111)"); },
+         false,
+         "将把时钟源由内部振荡器改为“外部晶体/陶瓷谐振器 高频 (CKSEL=1111)”：写入后芯片须接上"
+         "相应的晶振、RC元件或外部时钟才会运行，在此之前USBasp无法访问芯片。",
+         {0xEF, 0xD9, 0xFF}},
+    };
+}
+
+const Risky& CaseOf(const std::string& chip) {
+    static const std::vector<Risky> cases = RiskyEdits();
+    for (const Risky& r : cases)
+        if (chip == r.chip) return r;
+    throw std::runtime_error(chip);
+}
+
+class RiskyWrite : public FuseWarning {};
+
+TEST_P(RiskyWrite, NoSendsNoFuseByteAndReportsTheWriteUndone) {
+    const Risky& c = CaseOf(GetParam());
+    SCOPED_TRACE(c.what);
+    const Fuses before = bed->fuses();
+    c.edit(*frame);
+    ClearBus();
+    dialogs.Answer(wxID_NO);
+    if (c.fromTool)
+        ClickTool(ID_WXTBWRITEFUSE);
+    else
+        Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    const ShownDialog& d = dialogs.shown[0];
+    EXPECT_EQ(d.message, c.question + kAsk);
+    EXPECT_EQ(d.caption, "提示");
+    EXPECT_TRUE(HasQuestionIcon(d.style));
+    EXPECT_EQ(d.style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+    EXPECT_EQ(FuseWrites(IspCommands()), 0);
+    EXPECT_EQ(bed->fuses(), before);
+    EXPECT_EQ(Status(), "已取消写熔丝位");
+}
+
+TEST_P(RiskyWrite, YesWritesTheBytes) {
+    const Risky& c = CaseOf(GetParam());
+    SCOPED_TRACE(c.what);
+    c.edit(*frame);
+    dialogs.Answer(wxID_YES);
+    if (c.fromTool)
+        ClickTool(ID_WXTBWRITEFUSE);
+    else
+        Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message, c.question + kAsk);
+    EXPECT_EQ(bed->fuses(), c.written);
+    EXPECT_EQ(Status(), "写熔丝位成功!");
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, RiskyWrite, testing::Values("ATtiny85", "ATmega328P", "ATmega8"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The ATmega8 with a 16 MHz crystal on the board, so that it answers on any
+// clock source.
+class Atmega8Warning : public FuseWarning {
+protected:
+    std::string Chip() const override { return "ATmega8"; }
+    void SetUp() override {
+        FuseWarning::SetUp();
+        if (HasFatalFailure()) return;
+        bed->setExternalClock(16000000);
+    }
+};
+
+TEST_F(Atmega8Warning, HarmlessChangesAreWrittenWithoutAQuestion) {
+    ChooseOrFail("BODLEVEL", "掉电检测电压 VCC=4.0 V");
+    ChooseOrFail("BODEN", "已编程（0）");
+    ChooseOrFail("CKSEL", "内部 RC 振荡器 8 MHz");
+    ChooseOrFail("CKOPT", "已编程（0）");
+    Click(frame->WxBtnWriteFuse);
+    EXPECT_EQ(Messages(), Texts{});
+    EXPECT_EQ(bed->fuses(), (Fuses{0x24, 0xC9, 0xFF}));
+    EXPECT_EQ(Status(), "写熔丝位成功!");
+}
+
+TEST_F(Atmega8Warning, ClockChangesBetweenOutsideSourcesAskNothing) {
+    // on a chip read with a crystal selected
+    bed->setFuses({0xEF, 0xD9, 0xFF});
+    Click(frame->WxBtnReadFuse);
+    ASSERT_EQ(frame->FuseValue >> 16, 0xEFu);
+    ChooseOrFail("CKSEL", "外部时钟");
+    Click(frame->WxBtnWriteFuse);
+    EXPECT_EQ(Messages(), Texts{});
+    EXPECT_EQ(bed->fuses()[0], 0xE0);
+
+    // the chip now runs from the outside clock it was given: back to a
+    // crystal is a change between two outside sources as well
+    ChooseOrFail("CKSEL", "外部低频晶体");
+    Click(frame->WxBtnWriteFuse);
+    EXPECT_EQ(Messages(), Texts{});
+    EXPECT_EQ(bed->fuses()[0], 0xE9);
+}
+
+TEST_F(Atmega8Warning, AfterAWriteBackToTheInternalRcTheQuestionComesAgain) {
+    ChooseOrFail("CKSEL", "外部时钟");
+    dialogs.Answer(wxID_YES);
+    Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    ASSERT_EQ(bed->fuses()[0], 0xE0);
+    ChooseOrFail("CKSEL", "内部 RC 振荡器 1 MHz");
+    Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 1u);  // back inside: no question
+    ASSERT_EQ(bed->fuses()[0], 0xE1);
+    ChooseOrFail("CKSEL", "外部时钟");
+    dialogs.Answer(wxID_NO);
+    Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(bed->fuses()[0], 0xE1);
+}
+
+// The Default button resets the editor, not what the chip is known to
+// hold; a device load with reset forgets the last chip, and the new
+// device's defaults (internal RC) are the reference again.
+TEST_F(Atmega8Warning, OnlyADeviceLoadForgetsTheChipsClockSource) {
+    bed->setFuses({0xEF, 0xD9, 0xFF});
+    Click(frame->WxBtnReadFuse);
+    Click(frame->WxBtnDefautFuse);
+    ChooseOrFail("CKSEL", "外部时钟");
+    Click(frame->WxBtnWriteFuse);
+    EXPECT_EQ(Messages(), Texts{});
+    EXPECT_EQ(bed->fuses()[0], 0xE0);
+
+    bed->setFuses({0xEF, 0xD9, 0xFF});
+    frame->LoadDeviceInfo(wxS("ATmega8"), true);
+    ChooseOrFail("CKSEL", "外部时钟");
+    dialogs.Answer(wxID_NO);
+    Click(frame->WxBtnWriteFuse);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(bed->fuses()[0], 0xEF);
+}
+
+}  // namespace
