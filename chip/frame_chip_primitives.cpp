@@ -11,19 +11,20 @@ using lorvane::IspBytes;
 
 namespace {
 
-// After a failed exchange the buffer still holds the command, so an echo
-// check compares the command's own third byte.
+// True when all four reply bytes came back. After a failed or short exchange
+// the buffer still holds (the rest of) the command.
 bool Exchange(IspBytes& buffer) {
     return usbaspCmd(buffer.data(), buffer.data()) == 0;
 }
 
 // Reads `count` bytes with the commands `make(i)`, each checked by its echo.
+// The echo alone cannot tell a reply from the command left in the buffer:
+// the reads of byte 0 carry the expected echo 00 in their own third byte.
 template <class Make>
 bool ReadEchoed(Make make, uint8_t echo, unsigned char* out, uint8_t count) {
     for (uint8_t i = 0; i < count; ++i) {
         IspBytes b = make(i);
-        Exchange(b);
-        if (!lorvane::echoMatches(b, echo)) return false;
+        if (!Exchange(b) || !lorvane::echoMatches(b, echo)) return false;
         out[i] = b[3];
     }
     return true;
@@ -48,10 +49,10 @@ bool USBASPFrm::chipEntryProgram() {
 bool USBASPFrm::chipErasure() {
     if (usbaspCheck() != USBASP_OPENED) return false;
     IspBytes b = lorvane::chipEraseCommand();
-    Exchange(b);
+    const bool answered = Exchange(b);
     // The erase runs in the chip after the command; its echo is read afterwards.
     lorvane::SleepMs(lorvane::kEraseWaitMs);
-    return lorvane::echoMatches(b, lorvane::kEraseEcho);
+    return answered && lorvane::echoMatches(b, lorvane::kEraseEcho);
 }
 
 bool USBASPFrm::chipSignature(unsigned char* signature) {
