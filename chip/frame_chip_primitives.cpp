@@ -70,6 +70,7 @@ bool USBASPFrm::chipRWLock(unsigned char form, unsigned char* value) {
     if (usbaspCheck() != USBASP_OPENED) return false;
     // A lock byte that never came back must not pass for one read as 0x00.
     if (!Exchange(b)) return false;
+    // Like a fuse write, a lock write keeps the chip busy for a while.
     if (lorvane::isLockWriteForm(form)) lorvane::SleepMs(lorvane::kFuseWriteWaitMs);
     *value = lorvane::lockValueFromReply(form, b[3]);
     return true;
@@ -81,6 +82,7 @@ bool USBASPFrm::chipRWFuse(unsigned char read, unsigned char which, unsigned cha
     if (usbaspCheck() != USBASP_OPENED) return false;
     // Nor may a fuse byte: written back, a false 0x00 can lock the chip out.
     if (!Exchange(b)) return false;
+    // The chip is busy after a write and would ignore the next instruction.
     if (read == lorvane::kFuseWrite) lorvane::SleepMs(lorvane::kFuseWriteWaitMs);
     *value = b[3];
     return true;
