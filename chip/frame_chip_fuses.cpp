@@ -68,8 +68,10 @@ bool USBASPFrm::WriteFuseBit() {
         return false;
     }
     if (!lorvane::OpenChipSession(*this)) return false;
-    // No pause between the bytes and no read-back: each write is one
-    // instruction, and the chip takes the next one when it is done.
+    // One write instruction per byte, no read-back. The chip is busy for a
+    // while after a fuse write and ignores any instruction meanwhile, so
+    // chipRWFuse waits kFuseWriteWaitMs (16 ms) after each write before the
+    // next byte goes out.
     for (uint8_t which : kFuseBytes) {
         if (!lorvane::fuseBytePresent(FuseEnableMask, which)) continue;
         unsigned char value = lorvane::fuseByteOf(FuseValue, which);

@@ -11,19 +11,20 @@ using lorvane::IspBytes;
 
 namespace {
 
-// After a failed exchange the buffer still holds the command, so an echo
-// check compares the command's own third byte.
+// True when all four reply bytes came back. After a failed or short exchange
+// the buffer still holds (the rest of) the command.
 bool Exchange(IspBytes& buffer) {
     return usbaspCmd(buffer.data(), buffer.data()) == 0;
 }
 
 // Reads `count` bytes with the commands `make(i)`, each checked by its echo.
+// The echo alone cannot tell a reply from the command left in the buffer:
+// the reads of byte 0 carry the expected echo 00 in their own third byte.
 template <class Make>
 bool ReadEchoed(Make make, uint8_t echo, unsigned char* out, uint8_t count) {
     for (uint8_t i = 0; i < count; ++i) {
         IspBytes b = make(i);
-        Exchange(b);
-        if (!lorvane::echoMatches(b, echo)) return false;
+        if (!Exchange(b) || !lorvane::echoMatches(b, echo)) return false;
         out[i] = b[3];
     }
     return true;
@@ -71,6 +72,7 @@ bool USBASPFrm::chipRWLock(unsigned char form, unsigned char* value) {
     if (usbaspCheck() != USBASP_OPENED) return false;
     // A lock byte that never came back must not pass for one read as 0x00.
     if (!Exchange(b)) return false;
+    // Like a fuse write, a lock write keeps the chip busy for a while.
     if (lorvane::isLockWriteForm(form)) lorvane::SleepMs(lorvane::kFuseWriteWaitMs);
     *value = lorvane::lockValueFromReply(form, b[3]);
     return true;
@@ -82,6 +84,7 @@ bool USBASPFrm::chipRWFuse(unsigned char read, unsigned char which, unsigned cha
     if (usbaspCheck() != USBASP_OPENED) return false;
     // Nor may a fuse byte: written back, a false 0x00 can lock the chip out.
     if (!Exchange(b)) return false;
+    // The chip is busy after a write and would ignore the next instruction.
     if (read == lorvane::kFuseWrite) lorvane::SleepMs(lorvane::kFuseWriteWaitMs);
     *value = b[3];
     return true;

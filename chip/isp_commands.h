@@ -15,7 +15,9 @@ IspBytes signatureReadCommand(uint8_t index);    // 30 00 i 00
 IspBytes chipEraseCommand();                     // AC 80 00 00
 IspBytes calibrationReadCommand(uint8_t index);  // 38 00 i 00
 
-// The target repeats the second command byte in the third reply byte.
+// The target repeats the second command byte in the third reply byte. Only a
+// reply that came back whole can be checked: a short one leaves command
+// bytes in the buffer.
 inline bool echoMatches(const IspBytes& reply, uint8_t expected) {
     return reply[2] == expected;
 }

@@ -11,6 +11,10 @@ target_compile_options(lorvane_wx INTERFACE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(lorvane_wx INTERFACE ${wxWidgets_LIBRARIES})
 add_library(lorvane::wx ALIAS lorvane_wx)
 
+# The toolkit under wxGTK, for the few things wx does not offer (frame/*_gtk.cpp).
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+add_library(lorvane::gtk ALIAS PkgConfig::GTK3)
+
 find_path(TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
 find_library(TINYXML_LIBRARY tinyxml REQUIRED)
 add_library(lorvane_tinyxml INTERFACE)

@@ -1,11 +1,11 @@
 #include "devices/device_file.h"
 
 #include "devices/chip_class.h"
+#include "devices/element_depth.h"
 #include "devices/hex_text.h"
 
 #include <tinyxml.h>
 
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <locale>
@@ -39,17 +39,17 @@ void readSize(const TiXmlElement& ic, const char* name, double& size) {
 // A UTF-8 sequence is at most four bytes long.
 constexpr std::size_t kLongestSequence = 4;
 
-// The last bytes of the file, at most `count`; empty when it cannot be read
-// (LoadFile then reports the file itself).
-std::string fileTail(const std::string& path, std::size_t count) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size <= 0) return std::string();
-    std::string tail(static_cast<std::size_t>(std::min(size, static_cast<std::streamoff>(count))),
-                     '\0');
-    in.seekg(size - static_cast<std::streamoff>(tail.size()));
-    if (!in.read(&tail[0], static_cast<std::streamsize>(tail.size()))) return std::string();
-    return tail;
+// The whole file, or false when it cannot be read or is larger than
+// kMaxDeviceFileSize (read no further than that).
+bool readBounded(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    char block[64 * 1024];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > kMaxDeviceFileSize) return false;
+    }
+    return !in.bad();
 }
 
 }  // namespace
@@ -63,10 +63,34 @@ bool endsInsideUtf8Sequence(const char* bytes, std::size_t size) {
     return false;
 }
 
+std::string parserText(const char* bytes, std::size_t size) {
+    std::string text;
+    text.reserve(size);
+    for (std::size_t i = 0; i < size && bytes[i] != '\0'; ++i) {
+        if (bytes[i] == '\r') {
+            text += '\n';
+            if (i + 1 < size && bytes[i + 1] == '\n') ++i;
+        } else {
+            text += bytes[i];
+        }
+    }
+    return text;
+}
+
+bool fitForParser(const std::string& text) {
+    return !endsInsideUtf8Sequence(text.data(), text.size()) &&
+           elementDepth(text.c_str()) <= kMaxElementDepth;
+}
+
+// TinyXML's LoadFile would read the file itself; the reader reads it once,
+// checks the text and hands TinyXML exactly the text it checked.
 bool parseDeviceFile(const std::string& path, TiXmlDocument& doc) {
-    std::string tail = fileTail(path, kLongestSequence);
-    if (endsInsideUtf8Sequence(tail.data(), tail.size())) return false;
-    return doc.LoadFile(path.c_str()) && doc.RootElement() != nullptr;
+    std::string bytes;
+    if (!readBounded(path, bytes)) return false;
+    const std::string text = parserText(bytes.data(), bytes.size());
+    if (!fitForParser(text)) return false;
+    doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    return !doc.Error() && doc.RootElement() != nullptr;
 }
 
 void forEachIC(const TiXmlDocument& doc, const ICVisitor& visit) {

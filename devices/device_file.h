@@ -21,10 +21,27 @@ enum class DeviceFileStatus {
     kNotFound,    // readable, but no <IC> has the name asked for
 };
 
-// Loads and parses the file; false when it is missing or not well-formed.
-// A file that ends inside a multi-byte character is refused before TinyXML
-// reads it (see endsInsideUtf8Sequence).
+// Files larger than this are refused unread: the shipped file is a few
+// hundred kilobytes, TinyXML holds a document in many times its size, and
+// every operation parses the file anew.
+constexpr std::size_t kMaxDeviceFileSize = 8u << 20;
+
+// The deepest element nesting handed to TinyXML, which recurses once per
+// level (see elementDepth). The format itself needs six levels: root,
+// class, type, IC, FUSE, VALUE.
+constexpr std::size_t kMaxElementDepth = 256;
+
+// Loads and parses the file; false when it is missing, larger than
+// kMaxDeviceFileSize, refused by fitForParser or not well-formed.
 bool parseDeviceFile(const std::string& path, TiXmlDocument& doc);
+
+// The text TinyXML parses from a file's bytes, as its file loader makes it:
+// CR LF and lone CR become LF, and the text ends at the first NUL byte.
+std::string parserText(const char* bytes, std::size_t size);
+
+// Whether the reader lets TinyXML parse `text` (from parserText): its last
+// character is complete and its elements nest at most kMaxElementDepth deep.
+bool fitForParser(const std::string& text);
 
 // True when one of the last bytes starts a UTF-8 sequence longer than the
 // bytes left, by TinyXML's count. TinyXML steps over such a sequence whole,

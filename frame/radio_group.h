@@ -4,7 +4,8 @@
 class wxRadioButton;
 
 // GTK keeps exactly one button of a radio group active. To show the group
-// with none of its buttons chosen, a hidden button that never appears on
-// screen joins the group and takes the active state; choosing a visible
-// button later clears it as usual. Safe to call again at any time.
+// with none of its buttons chosen, one more button joins the group and takes
+// the active state: a child of the same container as `groupMember`, so that
+// it belongs to the window like the others, but never shown. Choosing a
+// visible button later clears it as usual. Safe to call again at any time.
 void ShowNoRadioSelected(wxRadioButton* groupMember);

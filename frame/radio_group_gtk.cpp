@@ -1,44 +1,28 @@
 #include "frame/radio_group.h"
 
-#include <dlfcn.h>
+#include <gtk/gtk.h>
 #include <wx/radiobut.h>
 
 namespace {
-
-// The GTK entry points are looked up in the running process (wxGTK has them
-// loaded), so the build needs no GTK development headers.
-using NewFromWidget = void* (*)(void* member);
-using SetActive = void (*)(void* toggle, int active);
-using RefSink = void* (*)(void* object);
-using GetData = void* (*)(void* object, const char* key);
-using SetDataFull = void (*)(void* object, const char* key, void* data, void (*destroy)(void*));
-using Unref = void (*)(void* object);
-
-template <class Fn>
-Fn Lookup(const char* name) {
-    return reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, name));
-}
 
 constexpr const char* kHiddenKey = "lorvane-hidden-radio";
 
 }  // namespace
 
 void ShowNoRadioSelected(wxRadioButton* groupMember) {
-    static const auto newFromWidget = Lookup<NewFromWidget>("gtk_radio_button_new_from_widget");
-    static const auto setActive = Lookup<SetActive>("gtk_toggle_button_set_active");
-    static const auto refSink = Lookup<RefSink>("g_object_ref_sink");
-    static const auto getData = Lookup<GetData>("g_object_get_data");
-    static const auto setDataFull = Lookup<SetDataFull>("g_object_set_data_full");
-    static const auto unref = Lookup<Unref>("g_object_unref");
-    if (!newFromWidget || !setActive || !refSink || !getData || !setDataFull || !unref) return;
-
-    void* member = groupMember->GetHandle();
-    if (member == nullptr) return;
-    void* hidden = getData(member, kHiddenKey);
+    GtkWidget* member = groupMember->GetHandle();
+    if (member == nullptr || !GTK_IS_RADIO_BUTTON(member)) return;
+    GtkWidget* container = gtk_widget_get_parent(member);
+    if (container == nullptr || !GTK_IS_CONTAINER(container)) return;
+    auto* hidden = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(member), kHiddenKey));
     if (hidden == nullptr) {
-        hidden = refSink(newFromWidget(member));
-        // Released, and so taken out of the group, together with the button.
-        setDataFull(member, kHiddenKey, hidden, unref);
+        hidden = gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(member));
+        // A child of the same container as the visible buttons, so that it
+        // lives in their window like any other widget; never shown.
+        gtk_widget_set_no_show_all(hidden, TRUE);
+        gtk_container_add(GTK_CONTAINER(container), hidden);
+        // The member's reference keeps the pointer valid as long as the member.
+        g_object_set_data_full(G_OBJECT(member), kHiddenKey, g_object_ref(hidden), g_object_unref);
     }
-    setActive(hidden, 1);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(hidden), TRUE);
 }

@@ -8,13 +8,15 @@
 // helpers keep their contracts on every attribute text of a matched <IC>.
 //
 // TinyXML's own reads past its buffer are caught by a second parse against
-// a guard page (parseAgainstGuardPage).
+// a guard page (parseAgainstGuardPage), which also holds the reader's
+// nesting walk to the depth TinyXML really reaches.
 //
 // Build and run with scripts/fuzz-device-xml.
 
 #include "devices/chip_class.h"
 #include "devices/device_file.h"
 #include "devices/device_record.h"
+#include "devices/element_depth.h"
 #include "devices/fuse_bit_labels.h"
 #include "devices/hex_text.h"
 
@@ -22,6 +24,7 @@
 #include <unistd.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +32,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,37 +62,58 @@ std::string memoryPath;
 #define CHECK(cond, ...) \
     if (!(cond)) fail("check failed: " #cond, ##__VA_ARGS__)
 
+// The depth of the tree TinyXML built, counted without recursion. TinyXML
+// links every element it started, also when it stopped at an error inside
+// it, so this is the deepest its parser went.
+std::size_t treeDepth(const TiXmlNode& top) {
+    std::size_t deepest = 0;
+    std::vector<std::pair<const TiXmlNode*, std::size_t>> pending{{&top, 0}};
+    while (!pending.empty()) {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+            if (child->ToElement() == nullptr) continue;
+            deepest = std::max(deepest, depth + 1);
+            pending.emplace_back(child, depth + 1);
+        }
+    }
+    return deepest;
+}
+
 // TinyXML is not instrumented, so ASan sees its reads past the end of the
-// file buffer only when one reaches a libc call, and then only if the stale
-// bytes there let it go on. For a file the reader hands to TinyXML, the same
-// bytes are parsed once more as LoadFile does it (new lines normalised in
-// place, a NUL after the raw length) with the buffer ending at a page that
-// cannot be read: a read beyond the end faults at once.
-void parseAgainstGuardPage(const uint8_t* data, std::size_t size) {
+// text only when one reaches a libc call, and then only if the stale bytes
+// there let it go on. The text the reader hands to TinyXML is parsed once
+// more here with its terminating NUL the last byte before a page that cannot
+// be read: a read beyond the end faults at once.
+//
+// The same parse checks the nesting walk against TinyXML itself: the walk
+// never counts less than TinyXML went deep (or the reader's depth bound
+// would not protect the stack), and on a document TinyXML accepts it counts
+// exactly as deep. Inputs are short enough here for TinyXML's recursion.
+// Returns whether TinyXML accepted the text with a root element.
+bool parseAgainstGuardPage(const std::string& text) {
+    const std::size_t size = text.size() + 1;
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::size_t length = (size + 1 + page - 1) / page * page;
+    const std::size_t length = (size + page - 1) / page * page;
     auto* map = static_cast<char*>(
         mmap(nullptr, length + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     if (map == MAP_FAILED || mprotect(map + length, page, PROT_NONE) != 0) fail("mmap failed");
-    char* buf = map + length - (size + 1);
-    std::memcpy(buf, data, size);
-    buf[size] = 0;
-    const char* p = buf;
-    char* q = buf;
-    while (*p) {
-        if (*p == '\r') {
-            *q++ = '\n';
-            if (*++p == '\n') ++p;
-        } else {
-            *q++ = *p++;
-        }
-    }
-    *q = 0;
+    char* buf = map + length - size;
+    std::memcpy(buf, text.c_str(), size);
+    bool accepted = false;
     {
         TiXmlDocument doc;
         doc.Parse(buf, nullptr, TIXML_DEFAULT_ENCODING);
+        const std::size_t walked = lorvane::elementDepth(buf);
+        const std::size_t built = treeDepth(doc);
+        CHECK(walked >= built, std::to_string(walked) + " < " + std::to_string(built));
+        if (!doc.Error()) {
+            CHECK(walked == built, std::to_string(walked) + " != " + std::to_string(built));
+        }
+        accepted = !doc.Error() && doc.RootElement() != nullptr;
     }
     munmap(map, length + page);
+    return accepted;
 }
 
 bool writeInput(const uint8_t* data, std::size_t size) {
@@ -237,15 +262,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!writeInput(data, size)) fail("cannot write the input file");
-    // The reader refuses a file cut inside a character before TinyXML sees
-    // it; any other file goes to TinyXML.
-    const bool cut = lorvane::endsInsideUtf8Sequence(reinterpret_cast<const char*>(data), size);
-    if (!cut) parseAgainstGuardPage(data, size);
+    // The reader refuses a text cut inside a character or nested too deep
+    // before TinyXML sees it; it reads any other text as TinyXML does. A cut
+    // text would make TinyXML read past its end, so only the others are
+    // parsed here.
+    const std::string text = lorvane::parserText(reinterpret_cast<const char*>(data), size);
+    const bool fit = lorvane::fitForParser(text);
+    const bool cut = lorvane::endsInsideUtf8Sequence(text.data(), text.size());
+    const bool accepted = !cut && parseAgainstGuardPage(text);
 
     std::vector<std::string> names;
     DeviceFileStatus listed = lorvane::listDeviceNames(memoryPath, names);
     CHECK(listed == DeviceFileStatus::kOk || listed == DeviceFileStatus::kUnreadable);
-    if (cut) CHECK(listed == DeviceFileStatus::kUnreadable);
+    CHECK((listed == DeviceFileStatus::kOk) == (fit && accepted));
     if (listed == DeviceFileStatus::kUnreadable) {
         CHECK(names.empty());
         DeviceRecord r = sentinelRecord();

@@ -174,6 +174,7 @@ TEST(DeviceList, FileCutInsideACharacterIsUnreadable) {
         complete.substr(0, complete.find("\xB2")),  // one byte short
         complete + "\xE8\x8A",                      // after the root
         "<?xml version=\"1.0\"?><d e=\"\xE7",       // the fuzzer's find
+        complete + "\xE8\r\n",  // CR LF becomes one LF: the character then takes the NUL
     };
     for (const std::string& cut : cuts) {
         TempFile file(cut);
@@ -188,6 +189,79 @@ TEST(DeviceList, FileCutInsideACharacterIsUnreadable) {
     // Whole characters at the end are left to TinyXML, which takes them.
     TempFile whole(complete + "\xE8\x8A\xAF");
     EXPECT_EQ(names(whole.path(), DeviceFileStatus::kOk), (std::vector<std::string>{"A"}));
+}
+
+std::string repeat(const std::string& part, std::size_t times) {
+    std::string out;
+    out.reserve(part.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+// One device whose <IC> holds `extra` more levels of elements, so that the
+// document nests 4 + extra deep.
+std::string deviceNestedBelowIC(std::size_t extra) {
+    return "<r><class><type name=\"MEGA\"><IC name=\"Deep\">" + repeat("<x>", extra) +
+           repeat("</x>", extra) + "</IC></type></class></r>";
+}
+
+void expectUnreadable(const std::string& content) {
+    TempFile file(content);
+    EXPECT_TRUE(names(file.path(), DeviceFileStatus::kUnreadable).empty());
+    DeviceRecord r = previousRecord();
+    DeviceRecord expected = previousRecord();
+    expected.chipClass = 0;
+    EXPECT_EQ(lorvane::loadDeviceRecord(file.path(), "Deep", r), DeviceFileStatus::kUnreadable);
+    expectSameRecord(r, expected);
+}
+
+// TinyXML recurses once per level of nesting: 200000 levels (2.6 MB)
+// overflow the stack. The reader refuses the file before TinyXML parses it.
+TEST(DeviceList, DeeplyNestedFileIsUnreadable) {
+    expectUnreadable(repeat("<a>", 200000) + repeat("</a>", 200000));
+    expectUnreadable(deviceNestedBelowIC(200000));
+}
+
+TEST(DeviceList, NestingUpTo256LevelsIsRead) {
+    TempFile atLimit(deviceNestedBelowIC(252));
+    EXPECT_EQ(names(atLimit.path(), DeviceFileStatus::kOk), (std::vector<std::string>{"Deep"}));
+    expectUnreadable(deviceNestedBelowIC(253));
+}
+
+// Markup inside comments, CDATA, processing instructions and attribute
+// values is not nesting, however much of it there is.
+TEST(DeviceList, MarkupThatIsNotAnElementDoesNotCount) {
+    const std::string opens = repeat("<x>", 1000);
+    const std::string places[] = {
+        "<!-- " + opens + " -->",
+        "<![CDATA[" + opens + "]]>",
+        "<?note " + repeat("<x", 1000) + "?>",
+        "<note text=\"" + opens + "\" more='" + opens + "'/>",
+    };
+    for (const std::string& place : places) {
+        TempFile file("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>" + place +
+                      "<class><type name=\"MEGA\"><IC name=\"A\">" + place +
+                      "</IC></type></class></r>\n");
+        EXPECT_EQ(names(file.path(), DeviceFileStatus::kOk), (std::vector<std::string>{"A"}))
+            << place.substr(0, 12);
+    }
+}
+
+// Eight MiB are read; a larger file is refused unread.
+TEST(DeviceList, FileOfMoreThanEightMiBIsUnreadable) {
+    const std::string head = "<r><class><type name=\"MEGA\"><IC name=\"Deep\"/></type></class></r>";
+    const std::size_t limit = 8u * 1024 * 1024;
+    TempFile atLimit(head + std::string(limit - head.size(), '\n'));
+    EXPECT_EQ(names(atLimit.path(), DeviceFileStatus::kOk), (std::vector<std::string>{"Deep"}));
+    expectUnreadable(head + std::string(limit - head.size() + 1, '\n'));
+}
+
+// TinyXML's loader ends the text at the first NUL byte; what follows is not
+// read, however it nests.
+TEST(DeviceList, TextEndsAtTheFirstNulByte) {
+    TempFile file(std::string("<r><class><type name=\"MEGA\"><IC name=\"A\"/></type></class></r>") +
+                  '\0' + repeat("<x>", 1000));
+    EXPECT_EQ(names(file.path(), DeviceFileStatus::kOk), (std::vector<std::string>{"A"}));
 }
 
 TEST(DeviceRecordLoad, ExampleMegaDevice) {

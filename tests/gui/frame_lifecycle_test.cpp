@@ -14,10 +14,9 @@ TEST_F(FrameLifecycleTest, StartsWithSoundOffLockByteErasedAndIdleSequencer) {
     EXPECT_FALSE(frame->FlashReloadAsking);
     EXPECT_FALSE(frame->EEPROMReloadAsking);
     EXPECT_EQ(U8(frame->WxStaProgStatus->GetLabel()), "");
-    EXPECT_EQ(U8(frame->WxStaFlashUsed->GetLabel()),
-              U8(wxString::Format(wxS("FLASH: 0/%0.0f"), frame->FlashSize)));
-    EXPECT_EQ(U8(frame->WxStaEEPROMUsed->GetLabel()),
-              U8(wxString::Format(wxS("EEPROM: 0/%0.0f"), frame->EEPROMSize)));
+    // The first device of the shipped file, ATtiny13: 1 KiB flash, 64 bytes EEPROM.
+    EXPECT_EQ(U8(frame->WxStaFlashUsed->GetLabel()), "FLASH: 0/1024");
+    EXPECT_EQ(U8(frame->WxStaEEPROMUsed->GetLabel()), "EEPROM: 0/64");
 }
 
 TEST_F(FrameLifecycleTest, SoundOptionFollowsTheCheckBoxAtOnce) {

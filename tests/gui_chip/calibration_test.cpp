@@ -35,9 +35,29 @@ TEST_F(Calibration, FourBytesAppearInTheFieldsAsTwoHexDigits) {
     EXPECT_TRUE(frame->WxRadClockCali3->GetValue());  // the choice is not touched
 }
 
-TEST_F(Calibration, LostByteIsReportedAndTheFieldsStay) {
-    // signature check, session, calibration byte 0, then byte 1 never answers
-    bed->timeoutAt(kReadIdRequests + kSessionRequests + 2);
+struct LostCalibrationByte {
+    const char* name;
+    bool shortReply;  // else a timeout
+    int index;        // calibration byte 0..3
+};
+
+void PrintTo(const LostCalibrationByte& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LostCalibration : public Calibration,
+                        public ::testing::WithParamInterface<LostCalibrationByte> {};
+
+// A calibration byte that did not come back whole is an error, also byte 0,
+// whose command carries the expected echo 00 in its own third byte (it used
+// to show "00" with "读时钟校准字成功!").
+TEST_P(LostCalibration, IsReportedAndTheFieldsStay) {
+    // signature check, session, then the calibration reads
+    const int request = kReadIdRequests + kSessionRequests + 1 + GetParam().index;
+    if (GetParam().shortReply)
+        bed->shortReplyAt(request);
+    else
+        bed->timeoutAt(request);
     dialogs.Answer(wxID_OK);
     const auto before = Fields();
     Click(frame->WxBtnReadClock);
@@ -46,8 +66,17 @@ TEST_F(Calibration, LostByteIsReportedAndTheFieldsStay) {
     EXPECT_TRUE(HasErrorIcon(dialogs.shown[0].style));
     EXPECT_EQ(Fields(), before);
     EXPECT_NE(Status(), "读时钟校准字成功!");
+    // A timeout closes the handle, so the disconnect after it reaches nothing.
+    if (GetParam().shortReply) {
+        EXPECT_TRUE(LastRequestIsDisconnect());
+    }
     EXPECT_TRUE(Tones().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, LostCalibration,
+                         ::testing::Values(LostCalibrationByte{"Byte1TimesOut", false, 1},
+                                           LostCalibrationByte{"Byte0Short", true, 0},
+                                           LostCalibrationByte{"Byte3Short", true, 3}));
 
 TEST_F(Calibration, NoChipStopsAtTheGate) {
     bed->setChipConnected(false);

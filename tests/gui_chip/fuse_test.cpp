@@ -2,7 +2,6 @@
 // for a MEGA, a TINY and an S51 device; only the bytes the device has travel.
 #include <functional>
 
-#include "chip/fuse_word.h"
 #include "frame/control_ids.h"
 #include "platform/tone_recorder.h"
 #include "tests/gui_chip/chip_frame_fixture.h"
@@ -21,11 +20,20 @@ std::vector<IspBytes> FuseCommands(const std::vector<IspBytes>& all) {
     return out;
 }
 
+// The frame's word before a read: bytes the device lacks must keep it.
+constexpr uint32_t kBefore = 0x5A5A5A;
+
 struct FuseCase {
     const char* device;  // and the chip on the cable
     std::array<uint8_t, 3> onChip;
+    uint32_t afterRead;  // the frame's word after reading onChip over kBefore
+    // the value labels after that read; nullptr: the label keeps its text
+    const char* lowLabel;
+    const char* highLabel;
+    const char* extLabel;
     uint32_t toWrite;
     std::array<uint8_t, 3> chipAfterWrite;
+    uint32_t afterReadBack;  // the word after reading chipAfterWrite over kBefore
     std::vector<IspBytes> readCommands;
     std::vector<IspBytes> writeCommands;
 };
@@ -40,15 +48,9 @@ protected:
         ChipFrameTest::SetUp();
         Use(GetParam().device);
     }
-    // The frame's word before a read: bytes the device lacks must keep it.
-    static constexpr uint32_t kBefore = 0x5A5A5A;
-
-    uint32_t Expected(const std::array<uint8_t, 3>& bytes) const {
-        uint32_t word = kBefore;
-        for (uint8_t which = 0; which < 3; ++which)
-            if (lorvane::fuseBytePresent(frame->FuseEnableMask, which))
-                word = lorvane::withFuseByte(word, which, bytes[which]);
-        return word;
+    // The label's expected text: the given one, or the one it had before.
+    static std::string LabelAfter(const char* expected, const std::string& before) {
+        return expected != nullptr ? std::string(expected) : before;
     }
 };
 
@@ -57,23 +59,18 @@ TEST_P(FuseRoundTrip, ReadShowsTheChipsBytes) {
     bed->setFuses(c.onChip);
     frame->FuseValue = kBefore;
     frame->RefreshFuse();  // the window shows the word it holds
-    const std::string extLabel = U8(frame->WxStaticText6->GetLabel());
+    const std::string low = U8(frame->WxStaticText4->GetLabel());
+    const std::string high = U8(frame->WxStaticText5->GetLabel());
+    const std::string ext = U8(frame->WxStaticText6->GetLabel());
     Click(frame->WxBtnReadFuse);
     EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_EQ(frame->FuseValue, Expected(c.onChip));
+    EXPECT_EQ(frame->FuseValue, c.afterRead);
     EXPECT_EQ(FuseCommands(IspCommands()), c.readCommands);
     EXPECT_EQ(Status(), "读熔丝位成功!");
     EXPECT_TRUE(LastRequestIsDisconnect());
-    if (lorvane::fuseBytePresent(frame->FuseEnableMask, 0)) {
-        EXPECT_EQ(U8(frame->WxStaticText4->GetLabel()),
-                  U8(wxString::Format(wxS("低位值：%02X"), c.onChip[0])));
-    }
-    if (lorvane::fuseBytePresent(frame->FuseEnableMask, 2)) {
-        EXPECT_EQ(U8(frame->WxStaticText6->GetLabel()),
-                  U8(wxString::Format(wxS("扩展熔丝位：%02X"), c.onChip[2])));
-    } else {
-        EXPECT_EQ(U8(frame->WxStaticText6->GetLabel()), extLabel);
-    }
+    EXPECT_EQ(U8(frame->WxStaticText4->GetLabel()), LabelAfter(c.lowLabel, low));
+    EXPECT_EQ(U8(frame->WxStaticText5->GetLabel()), LabelAfter(c.highLabel, high));
+    EXPECT_EQ(U8(frame->WxStaticText6->GetLabel()), LabelAfter(c.extLabel, ext));
 }
 
 TEST_P(FuseRoundTrip, WrittenBytesLandInTheChipAndReadBack) {
@@ -90,7 +87,7 @@ TEST_P(FuseRoundTrip, WrittenBytesLandInTheChipAndReadBack) {
     frame->FuseValue = kBefore;
     ClickTool(ID_WXTBREADFUSE);
     EXPECT_EQ(Status(), "读熔丝位成功!");
-    EXPECT_EQ(frame->FuseValue, Expected(c.chipAfterWrite));
+    EXPECT_EQ(frame->FuseValue, c.afterReadBack);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,23 +95,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FuseCase{"ATmega8",
                  {0xE4, 0xC9, 0xFF},
+                 0xE4C95A,
+                 "低位值：E4",
+                 "高位值：C9",
+                 nullptr,
                  0xE4D1FF,
                  {0xE4, 0xD1, 0xFF},
+                 0xE4D15A,
                  {{0x50, 0x00, 0x00, 0x00}, {0x58, 0x08, 0x00, 0x00}},
                  {{0xAC, 0xA0, 0x00, 0xE4}, {0xAC, 0xA8, 0x00, 0xD1}}},
         FuseCase{"ATtiny85",
                  {0xE2, 0xD7, 0xFE},
+                 0xE2D7FE,
+                 "低位值：E2",
+                 "高位值：D7",
+                 "扩展熔丝位：FE",
                  0xE2DFFE,
                  {0xE2, 0xDF, 0xFE},
+                 0xE2DFFE,
                  {{0x50, 0x00, 0x00, 0x00}, {0x58, 0x08, 0x00, 0x00}, {0x50, 0x08, 0x00, 0x00}},
                  {{0xAC, 0xA0, 0x00, 0xE2}, {0xAC, 0xA8, 0x00, 0xDF}, {0xAC, 0xA4, 0x00, 0xFE}}},
         FuseCase{"ATtiny26",
                  {0xE3, 0xF3, 0xFF},
+                 0xE3F35A,
+                 "低位值：E3",
+                 "高位值：F3",
+                 nullptr,
                  0xE4F3FF,
                  {0xE4, 0xF3, 0xFF},
+                 0xE4F35A,
                  {{0x50, 0x00, 0x00, 0x00}, {0x58, 0x08, 0x00, 0x00}},
                  {{0xAC, 0xA0, 0x00, 0xE4}, {0xAC, 0xA8, 0x00, 0xF3}}},
-        FuseCase{"AT89S52", {0xFF, 0xFF, 0xFF}, 0x123456, {0xFF, 0xFF, 0xFF}, {}, {}}),
+        FuseCase{"AT89S52",
+                 {0xFF, 0xFF, 0xFF},
+                 0x5A5A5A,
+                 nullptr,
+                 nullptr,
+                 nullptr,
+                 0x123456,
+                 {0xFF, 0xFF, 0xFF},
+                 0x5A5A5A,
+                 {},
+                 {}}),
     [](const auto& info) { return std::string(info.param.device); });
 
 // A fast ATmega8: the signature check takes five requests, the session two,

@@ -93,6 +93,47 @@ TEST_F(Primitives, FailedFuseAndLockExchangesAreFailures) {
     }
 }
 
+struct EchoedRead {
+    const char* what;
+    int count;
+    std::function<bool(USBASPFrm&, unsigned char*)> call;
+};
+
+// The signature and calibration reads check an echo in the reply's third
+// byte; after a short reply the buffer still holds the command there, which
+// for byte 0 is the expected echo 00. A reply that did not come back whole
+// fails the read, and the bytes from that one on stay as they were.
+TEST_F(Primitives, ShortRepliesFailSignatureAndCalibrationReads) {
+    bed->setCalibration({0x01, 0x02, 0x03, 0x04});
+    const EchoedRead reads[] = {
+        {"signature", 3, [](USBASPFrm& f, unsigned char* b) { return f.chipSignature(b); }},
+        {"calibration", 4, [](USBASPFrm& f, unsigned char* b) { return f.chipCrystal(b); }},
+    };
+    const unsigned char expected[2][4] = {{0x1E, 0x93, 0x07}, {0x01, 0x02, 0x03, 0x04}};
+    for (int r = 0; r < 2; ++r) {
+        for (int at = 1; at <= reads[r].count; ++at) {
+            SCOPED_TRACE(std::string(reads[r].what) + ", short reply to read " +
+                         std::to_string(at));
+            Session();
+            bed->shortReplyAt(at);
+            unsigned char bytes[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+            EXPECT_FALSE(reads[r].call(*frame, bytes));
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(bytes[i], i < at - 1 ? expected[r][i] : 0xAA) << "byte " << i;
+            EXPECT_EQ(IspCommands().size(), static_cast<std::size_t>(at));
+            bed->shortReplyAt(0);
+        }
+    }
+}
+
+// Nor is an erase whose reply came back short: the chip may not have taken it.
+TEST_F(Primitives, ShortReplyFailsTheErase) {
+    Session();
+    bed->shortReplyAt(1);
+    EXPECT_FALSE(frame->chipErasure());
+    EXPECT_EQ(IspCommands(), (std::vector<lorvane::IspBytes>{{0xAC, 0x80, 0x00, 0x00}}));
+}
+
 TEST_F(Primitives, FuseAndLockExchangesStoreTheLastReplyByte) {
     bed->setFuses({0xE4, 0xC9, 0xFF});
     Session();

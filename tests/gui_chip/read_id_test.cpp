@@ -79,10 +79,28 @@ TEST_P(NoChip, SixAttemptsThenOneBoxAndClockOption255) {
 
 INSTANTIATE_TEST_SUITE_P(IdMatchedKept, NoChip, ::testing::Bool());
 
-TEST_F(ReadId, UnreadableSignatureIsReportedBeforeTheNextAttempt) {
+struct LostSignatureByte {
+    const char* name;
+    bool shortReply;  // else a timeout
+    int request;      // after connect (1) and enable programming (2)
+};
+
+void PrintTo(const LostSignatureByte& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnreadableSignature : public ChipFrameTest,
+                            public ::testing::WithParamInterface<LostSignatureByte> {};
+
+// A signature byte that did not come back whole fails the attempt, also the
+// first one, whose command carries the expected echo 00 in its own third byte
+// (it used to pass as 00 and give a false mismatch "009307").
+TEST_P(UnreadableSignature, IsReportedBeforeTheNextAttempt) {
     FastATmega8();
-    // connect, enable, signature byte 0, then byte 1 never comes back
-    bed->timeoutAt(4);
+    if (GetParam().shortReply)
+        bed->shortReplyAt(GetParam().request);
+    else
+        bed->timeoutAt(GetParam().request);
     dialogs.Answer(wxID_OK);
     EXPECT_EQ(frame->ReadID(), 1);
     ASSERT_EQ(Messages(), std::vector<std::string>{"读识别字出错！"});
@@ -90,7 +108,14 @@ TEST_F(ReadId, UnreadableSignatureIsReportedBeforeTheNextAttempt) {
     EXPECT_EQ(frame->ClockOption, 4);
     EXPECT_EQ(ConnectOptions(), (std::vector<int>{5, 4}));
     EXPECT_EQ(U8(frame->ChipID), "1E9307");
+    EXPECT_TRUE(frame->IDMatched);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnreadableSignature,
+                         ::testing::Values(LostSignatureByte{"Byte1TimesOut", false, 4},
+                                           LostSignatureByte{"Byte0Short", true, 3},
+                                           LostSignatureByte{"Byte1Short", true, 4},
+                                           LostSignatureByte{"Byte2Short", true, 5}));
 
 TEST_F(ReadId, ButtonWithAMatchingChipGivesOneToneAndReleasesTheChip) {
     Toggle(frame->WxChkSound, true);

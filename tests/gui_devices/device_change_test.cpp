@@ -29,7 +29,10 @@ protected:
 
 TEST_F(DeviceChange, AnotherDeviceResetsImagesPathsLabelsLockAndGrids) {
     EditState();
-    wxGrid* oldFlashGrid = frame->WxGridFlash;
+    // Watched through weak references: a new grid may well be given the
+    // address of the old one.
+    wxWeakRef<wxGrid> oldFlashGrid(frame->WxGridFlash);
+    wxWeakRef<wxGrid> oldEEPROMGrid(frame->WxGridEEPROM);
     Choose(frame->WxChoice1, 1);  // DEMO51
 
     EXPECT_EQ(U8(frame->DeviceName), "DEMO51");
@@ -53,7 +56,9 @@ TEST_F(DeviceChange, AnotherDeviceResetsImagesPathsLabelsLockAndGrids) {
     EXPECT_EQ(frame->FuseDefault, 0u);
     EXPECT_EQ(frame->FuseEnableMask, 0u);
     EXPECT_EQ(U8(frame->LowFuseBitNames), "NA|NA|NA|NA|NA|NA|NA|NA");
-    EXPECT_NE(frame->WxGridFlash, oldFlashGrid);
+    EXPECT_EQ(oldFlashGrid.get(), nullptr);  // destroyed and replaced
+    EXPECT_EQ(oldEEPROMGrid.get(), nullptr);
+    ASSERT_NE(frame->WxGridFlash, nullptr);
     EXPECT_EQ(frame->WxGridFlash->GetNumberRows(), 256);
     EXPECT_EQ(U8(frame->WxGridFlash->GetCellValue(0, 5)), "FF");
     EXPECT_EQ(frame->WxGridEEPROM->GetNumberRows(), 0);
@@ -84,7 +89,7 @@ TEST_F(DeviceChange, AnotherDeviceResetsImagesPathsLabelsLockAndGrids) {
 
 TEST_F(DeviceChange, TheSameDeviceAgainChangesNothing) {
     EditState();
-    wxGrid* grid = frame->WxGridFlash;
+    wxWeakRef<wxGrid> grid(frame->WxGridFlash);
     frame->WxEdit_1M_Cali->SetValue(wxS("A4"));
     Choose(frame->WxChoice1, 0);
     EXPECT_EQ(frame->FlashBuf[5], 0x42);
@@ -97,7 +102,8 @@ TEST_F(DeviceChange, TheSameDeviceAgainChangesNothing) {
     EXPECT_EQ(frame->LockValue, 0x3C);
     EXPECT_EQ(U8(frame->WxStaLockBit->GetLabel()), "锁定位：3C");
     EXPECT_EQ(U8(frame->WxEdit_1M_Cali->GetValue()), "A4");
-    EXPECT_EQ(frame->WxGridFlash, grid);
+    ASSERT_NE(grid.get(), nullptr);  // never destroyed
+    EXPECT_EQ(frame->WxGridFlash, grid.get());
 }
 
 TEST_F(DeviceChange, NoChangeWhileARunIsInProgress) {
@@ -116,7 +122,7 @@ TEST_F(DeviceChange, NoChangeWhileARunIsInProgress) {
 
 TEST_F(DeviceChange, ReloadWithoutResetRestoresFusesOnly) {
     EditState();
-    wxGrid* grid = frame->WxGridFlash;
+    wxWeakRef<wxGrid> grid(frame->WxGridFlash);
     frame->WxChkFuseL7->SetValue(false);
     frame->WxEdit_2M_Cali->SetValue(wxS("A8"));
     frame->LoadDeviceInfo(wxS("DEMO8"), false);
@@ -130,7 +136,8 @@ TEST_F(DeviceChange, ReloadWithoutResetRestoresFusesOnly) {
     EXPECT_EQ(frame->FlashDataLen, 7);
     EXPECT_EQ(U8(frame->FlashFilePath), "/tmp/a.hex");
     EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "/tmp/a.hex");
-    EXPECT_EQ(frame->WxGridFlash, grid);
+    ASSERT_NE(grid.get(), nullptr);  // never destroyed
+    EXPECT_EQ(frame->WxGridFlash, grid.get());
 }
 
 TEST_F(DeviceChange, UnknownNameClearsTheClassAndKeepsTheRest) {

@@ -213,6 +213,24 @@ TEST_F(MalformedDeviceFile, BothMessagesAnEmptyListAndNoDevice) {
     EXPECT_EQ(frame->ChipClass, 0);
 }
 
+// 200000 nested elements (2.6 MB) would overflow the stack in TinyXML's
+// recursive parser inside the constructor; the file counts as unreadable.
+class DeeplyNestedDeviceFile : public NoDeviceFile {
+protected:
+    std::string DeviceXmlText() const override {
+        std::string text;
+        for (int i = 0; i < 200000; ++i) text += "<a>";
+        for (int i = 0; i < 200000; ++i) text += "</a>";
+        return text;
+    }
+};
+
+TEST_F(DeeplyNestedDeviceFile, BothMessagesAnEmptyListAndNoDevice) {
+    ExpectBothLoadErrors(dialogs.shown, WorkDir());
+    EXPECT_EQ(frame->WxChoice1->GetCount(), 0u);
+    EXPECT_EQ(frame->ChipClass, 0);
+}
+
 class ShippedFile : public FrameTest {};
 
 TEST_F(ShippedFile, ListsTheShippedChipsGroupedAsInTheFile) {
