@@ -35,9 +35,18 @@ void ChipSignal(const USBASPFrm& frame, int tones) {
     if (frame.SoundEnabled) PlaySignal(tones);
 }
 
+void ProgrammerMissingBox(USBASPFrm& frame) {
+    wxString text = wxS("编程器未连接，请检查！");
+    if (usbaspLastOpenFailure() == UsbaspOpenFailure::AccessDenied)
+        text +=
+            wxS("\n已找到编程器，但没有访问权限：请将 packaging/60-lorvane-usbasp.rules "
+                "复制到 /etc/udev/rules.d/（或安装 lorvane 软件包），然后重新插拔编程器。");
+    ChipErrorBox(frame, text);
+}
+
 bool OpenChipSession(USBASPFrm& frame) {
     if (!frame.chipInit()) {
-        ChipErrorBox(frame, wxS("编程器未连接，请检查！"));
+        ProgrammerMissingBox(frame);
         usbaspDisconnect();
         return false;
     }

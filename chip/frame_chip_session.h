@@ -25,8 +25,13 @@ void ChipSignal(const USBASPFrm& frame, int tones);
 // The same signal, whatever the sound option says.
 void PlaySignal(int tones);
 
+// The error box of a programmer that could not be opened:
+// "编程器未连接，请检查！", and when the last discovery found one this user
+// may not open, a second line on how to allow it.
+void ProgrammerMissingBox(USBASPFrm& frame);
+
 // Opens the programmer, connects with the S51 flag and the clock option and
-// enables programming. On failure shows "编程器未连接，请检查！" or
+// enables programming. On failure shows ProgrammerMissingBox or
 // "进入编程模式失败！", sends disconnect and returns false.
 bool OpenChipSession(USBASPFrm& frame);
 

@@ -11,7 +11,7 @@ unsigned char USBASPFrm::ReadID() {
     ClockOption = lorvane::kFirstClockOption;
     for (int attempt = 0; attempt < lorvane::kSignatureAttempts; ++attempt) {
         if (!chipInit()) {
-            lorvane::ChipErrorBox(*this, wxS("编程器未连接，请检查！"));
+            lorvane::ProgrammerMissingBox(*this);
             usbaspDisconnect();
             return 0;
         }

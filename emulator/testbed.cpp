@@ -344,6 +344,10 @@ void TestBed::shortReplyAt(int request, int dev) {
 void TestBed::setMaxClockOption(int k, int dev) {
     with([&](VirtualUsbasp& m) { m.setMaxClockOption(k); }, dev);
 }
+void TestBed::setReadOnlyNode(bool on, int dev) {
+    std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
+    impl_->node(dev).readOnly = on;
+}
 void TestBed::setRealTimeouts(bool on) {
     std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
     impl_->realTimeouts = on;

@@ -89,6 +89,11 @@ public:
     void timeoutAt(int request, int dev = 0);     // 0 = none
     void shortReplyAt(int request, int dev = 0);  // 0 = none
     void setMaxClockOption(int k, int dev = 0);   // -1 = any
+    // A node the user may read but not write (no udev rule; Debian makes USB
+    // nodes 0664): libusb 0.1 falls back to opening it read-only, and the
+    // kernel answers every usbfs ioctl on such a file with EPERM. Applies to
+    // handles already open too.
+    void setReadOnlyNode(bool on, int dev = 0);
     // Timeouts of libusb 0.1 requests complete at once with ETIMEDOUT (the
     // virtual clock is charged); with real timeouts they take the request's
     // own timeout in wall time. libusb 1.0 URBs always wait for the client's

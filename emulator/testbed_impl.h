@@ -20,6 +20,7 @@ struct Node {
     std::unique_ptr<VirtualUsbasp> model;
     UMockdevIoctlBase* handler = nullptr;
     bool onBus = false;
+    bool readOnly = false;        // opened without write access: every ioctl gets EPERM
     std::deque<gulong> reapable;  // URBs completed and waiting for REAPURB
     std::vector<gulong> hung;     // URBs that will only end by DISCARDURB
     std::chrono::steady_clock::time_point lastDone{};

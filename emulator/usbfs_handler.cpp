@@ -221,10 +221,17 @@ gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user)
             fail(client, req == USBDEVFS_IOCTL || req == USBDEVFS_GETDRIVER ? ENODATA : ENOTTY);
         return TRUE;
     }
-    bool present;
+    bool present, readOnly;
     {
         std::lock_guard<std::recursive_mutex> lock(n.bed->mutex);
         present = n.model->present();
+        readOnly = n.readOnly;
+    }
+    // The kernel refuses any ioctl on a file opened without write access
+    // before it looks at the device.
+    if (readOnly) {
+        fail(client, EPERM);
+        return TRUE;
     }
     if (!present) {
         fail(client, ENODEV);

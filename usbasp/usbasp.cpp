@@ -7,6 +7,7 @@
 
 #include "platform/sleep.h"
 #include "usbasp/link_claim.h"
+#include "usbasp/sysfs_devices.h"
 
 namespace {
 
@@ -23,6 +24,14 @@ struct Slot {
     bool open = false;
 };
 Slot usbhandle;
+UsbaspOpenFailure lastFailure = UsbaspOpenFailure::NotFound;
+
+bool IsAccepted(unsigned short vendor, unsigned short product) {
+    for (const Identity& id : kAcceptedIdentities) {
+        if (vendor == id.vendor && product == id.product) return true;
+    }
+    return false;
+}
 
 // Each call runs whole before the next starts, whatever thread makes it; the
 // claim (link_claim.h) keeps a whole operation of one user together.
@@ -33,10 +42,27 @@ std::recursive_mutex& CallMutex() {
 using CallLock = std::lock_guard<std::recursive_mutex>;
 
 bool IsAccepted(const struct usb_device* dev) {
-    for (const Identity& id : kAcceptedIdentities) {
-        if (dev->descriptor.idVendor == id.vendor && dev->descriptor.idProduct == id.product)
-            return true;
-    }
+    return IsAccepted(dev->descriptor.idVendor, dev->descriptor.idProduct);
+}
+
+bool IsPermissionError(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+// Debian's libusb 0.1 opens a node it may not write read-only and still hands
+// out a handle; the kernel then refuses every request on it with EPERM. Asking
+// for the bound driver is an ioctl that never reaches the device and shows
+// the refusal at once (ENODATA, or a name, on a usable handle).
+bool Writable(usb_dev_handle* handle) {
+    char driver[64];
+    return !IsPermissionError(-usb_get_driver_np(handle, 0, driver, sizeof driver));
+}
+
+// libusb 0.1 leaves out the nodes it cannot open at all (no read access
+// either); the kernel still lists such a programmer in sysfs.
+bool AcceptedDeviceUnlisted() {
+    for (const lorvane::UsbId& id : lorvane::sysfsUsbDevices())
+        if (IsAccepted(id.vendor, id.product)) return true;
     return false;
 }
 
@@ -59,14 +85,31 @@ int usbasp_open() {
     for (struct usb_bus* bus = usb_get_busses(); bus != nullptr; bus = bus->next) {
         for (struct usb_device* dev = bus->devices; dev != nullptr; dev = dev->next) {
             if (!IsAccepted(dev)) continue;
+            errno = 0;
             usb_dev_handle* handle = usb_open(dev);
-            if (handle == nullptr) return USBASP_OPEN_FAILED;
+            if (handle == nullptr) {
+                lastFailure = IsPermissionError(errno) ? UsbaspOpenFailure::AccessDenied
+                                                       : UsbaspOpenFailure::OpenFailed;
+                return USBASP_OPEN_FAILED;
+            }
+            if (!Writable(handle)) {
+                usb_close(handle);
+                lastFailure = UsbaspOpenFailure::AccessDenied;
+                return USBASP_OPEN_FAILED;
+            }
             usbhandle.handle = handle;
             usbhandle.open = true;
+            lastFailure = UsbaspOpenFailure::None;
             return USBASP_OPENED;
         }
     }
+    lastFailure =
+        AcceptedDeviceUnlisted() ? UsbaspOpenFailure::AccessDenied : UsbaspOpenFailure::NotFound;
     return USBASP_NOT_FOUND;
+}
+
+UsbaspOpenFailure usbaspLastOpenFailure() {
+    return lastFailure;
 }
 
 void usbasp_close() {

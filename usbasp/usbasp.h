@@ -28,8 +28,19 @@ enum UsbaspOpenResult {
 };
 
 // Finds the first programmer with an accepted identity in bus and device order
-// and opens it. Returns a UsbaspOpenResult; the slot is empty unless 0.
+// and opens it. Returns a UsbaspOpenResult; the slot is empty unless 0. A
+// programmer whose device node this user may only read counts as not opened:
+// no request could be sent through it.
 int usbasp_open();
+
+// Why the last discovery opened no programmer.
+enum class UsbaspOpenFailure {
+    None,          // it opened one
+    NotFound,      // no device with an accepted identity is on the bus
+    AccessDenied,  // one is on the bus, but this user may not use its device node
+    OpenFailed,    // one was found and could not be opened for another reason
+};
+UsbaspOpenFailure usbaspLastOpenFailure();
 // Releases the handle if one is stored.
 void usbasp_close();
 // One vendor control request. Returns the bytes moved or a negative number;

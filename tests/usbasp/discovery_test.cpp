@@ -3,7 +3,6 @@
 #include <usb.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,18 +63,6 @@ std::vector<std::pair<std::string, std::string>> ListOrder() {
         for (struct usb_device* d = b->devices; d; d = d->next)
             out.push_back({b->dirname, d->filename});
     return out;
-}
-
-// Files of this process open on the test bed's USB device nodes.
-size_t OpenDeviceFiles(const TestBed& bed) {
-    const std::string nodes = bed.rootDir() + "/dev/bus/usb/";
-    size_t n = 0;
-    std::error_code ec;
-    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
-        if (target.compare(0, nodes.size(), nodes) == 0) ++n;
-    }
-    return n;
 }
 
 class Discovery : public LinkTest {

@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <usb.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "usbasp/usbasp.h"
@@ -12,6 +14,7 @@ namespace lorvane::test {
 namespace {
 std::string refusedBus;
 std::string refusedDev;
+int refusedErrno = EBUSY;
 }  // namespace
 
 void LinkTest::SetUp() {
@@ -35,9 +38,21 @@ size_t LinkTest::Transfers(int dev) const {
     return bed->log(dev).size();
 }
 
-void RefuseOpen(const char* bus, const char* devnum) {
+void RefuseOpen(const char* bus, const char* devnum, int error) {
     refusedBus = bus;
     refusedDev = devnum;
+    refusedErrno = error;
+}
+
+size_t OpenDeviceFiles(const lorvane::emu::TestBed& bed) {
+    const std::string nodes = bed.rootDir() + "/dev/bus/usb/";
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (target.compare(0, nodes.size(), nodes) == 0) ++n;
+    }
+    return n;
 }
 
 }  // namespace lorvane::test
@@ -51,7 +66,9 @@ extern "C" usb_dev_handle* usb_open(struct usb_device* dev) {
     using lorvane::test::refusedBus;
     using lorvane::test::refusedDev;
     if (!refusedBus.empty() && dev != nullptr && dev->bus != nullptr &&
-        refusedBus == dev->bus->dirname && refusedDev == dev->filename)
+        refusedBus == dev->bus->dirname && refusedDev == dev->filename) {
+        errno = lorvane::test::refusedErrno;
         return nullptr;
+    }
     return real(dev);
 }

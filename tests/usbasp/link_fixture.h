@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,8 +38,14 @@ inline Packet DisconnectPacket() {
     return {0xC0, 0x02, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00};
 }
 
-// Makes usb_open fail for the device at /dev/bus/usb/BUS/DEVNUM (by the names
-// libusb lists it under, e.g. "001", "002") until cleared with empty names.
-void RefuseOpen(const char* bus, const char* devnum);
+// Makes usb_open fail with errno `error` for the device at
+// /dev/bus/usb/BUS/DEVNUM (by the names libusb lists it under, e.g. "001",
+// "002") until cleared with empty names, as libusb builds do that refuse the
+// open itself (Debian's libusb 0.1 hands out a handle whatever the node's
+// permissions; see TestBed::setReadOnlyNode).
+void RefuseOpen(const char* bus, const char* devnum, int error = EBUSY);
+
+// Files of this process open on the test bed's USB device nodes.
+size_t OpenDeviceFiles(const lorvane::emu::TestBed& bed);
 
 }  // namespace lorvane::test

@@ -1,0 +1,23 @@
+// The USB devices the kernel knows, read from sysfs: a programmer can be on
+// the bus while libusb 0.1 lists nothing, because it leaves out every device
+// node it cannot open even for reading.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lorvane {
+
+struct UsbId {
+    uint16_t vendor;
+    uint16_t product;
+    bool operator==(const UsbId& o) const { return vendor == o.vendor && product == o.product; }
+};
+
+// The IDs of every device entry under `dir` (idVendor and idProduct, four hex
+// digits each); interfaces, hubs' ports and unreadable entries are left out.
+// A missing directory gives an empty list.
+std::vector<UsbId> sysfsUsbDevices(const std::string& dir = "/sys/bus/usb/devices");
+
+}  // namespace lorvane
