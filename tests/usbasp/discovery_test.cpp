@@ -34,7 +34,7 @@ NodeInfo Node(int bus, int devnum, uint16_t vendor, uint16_t product) {
 }
 
 std::string Name(int devnum) {
-    char b[8];
+    char b[12];  // any int fits
     std::snprintf(b, sizeof b, "%03d", devnum);
     return b;
 }
