@@ -66,21 +66,48 @@ def start_xvfb():
     return xvfb, ":" + number.decode()
 
 
+# What a client prints when the X server closed its connection during setup.
+# On these machines Xvfb now and then drops a new connection right after the
+# client's first bytes when several clients connect at once (a few in a
+# hundred); a session where the program or an accessibility daemon met that
+# is run again on a fresh display. Any other failure counts at once.
+DISPLAY_REFUSED = (
+    "Unable to initialize GTK+",  # the program (wxWidgets)
+    "Could not open X display",  # the accessibility library
+    "Cannot open default display",  # the registry daemon
+)
+ATTEMPTS = 4
+
+
 def outside(argv):
-    xvfb, display = start_xvfb()
-    try:
-        env = dict(os.environ, DISPLAY=display)
-        env.pop("NO_AT_BRIDGE", None)
-        # The bus's own daemons write to stdout and stderr; what matters goes
-        # to the report file.
-        return subprocess.call(
-            ["dbus-run-session", "--", sys.executable, __file__, "--inside"] + argv,
-            env=env,
-            stdout=subprocess.DEVNULL,
+    for attempt in range(1, ATTEMPTS + 1):
+        xvfb, display = start_xvfb()
+        try:
+            env = dict(os.environ, DISPLAY=display)
+            env.pop("NO_AT_BRIDGE", None)
+            # The bus's own daemons write to stdout and stderr; what matters
+            # goes to the report file.
+            run = subprocess.run(
+                ["dbus-run-session", "--", sys.executable, __file__, "--inside"] + argv,
+                env=env,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.PIPE,
+                text=True,
+                errors="replace",
+            )
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
+        sys.stderr.write(run.stderr)
+        refused = [m for m in DISPLAY_REFUSED if m in run.stderr]
+        if run.returncode == 0 or not refused or attempt == ATTEMPTS:
+            return run.returncode
+        print(
+            "atspi_session: attempt %d: the display refused a client (%s); once more"
+            % (attempt, refused[0]),
+            file=sys.stderr,
         )
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
+    return 1
 
 
 # --- inside: the program on the accessibility bus ----------------------------
@@ -161,6 +188,10 @@ def box_record(box):
 
 def session(args, report):
     Atspi = atspi()
+    # Bring up the accessibility bus and its registry (each an X client)
+    # before the program connects: clients connecting at the same moment are
+    # what the display sometimes drops.
+    windows(Atspi)
     runner = subprocess.Popen(
         [args.runner, "--chip", args.chip, "--log", args.log, "--timeout", "120", "--"]
         + args.program,
@@ -223,10 +254,13 @@ def session(args, report):
         press(Atspi, exit_tool)
         report.append(["exit", str(runner.wait(timeout=60))])
         return 0
-    except Failure as e:
+    except (Failure, subprocess.TimeoutExpired) as e:
         print("atspi_session: " + str(e), file=sys.stderr)
         stop(runner, app)
         return 1
+    except BaseException:
+        stop(runner, app)
+        raise
 
 
 def stop(runner, app):

@@ -184,6 +184,7 @@ TEST_F(Package, ShipsEachFileWithItsMode) {
         {"usr/lib/udev/rules.d/60-lorvane-usbasp.rules", 0644},
         {"usr/share/doc/lorvane/copyright", 0644},
         {"usr/share/doc/lorvane/changelog.gz", 0644},
+        {"usr/share/doc/lorvane/README.Debian", 0644},
         {"usr/share/man/man1/lorvane.1.gz", 0644},
         {"DEBIAN/postinst", 0755},
         {"DEBIAN/postrm", 0755},
