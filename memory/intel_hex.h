@@ -10,8 +10,8 @@
 namespace lorvane {
 
 enum HexResult : int {
-    HEX_END_RECORD = 1,      // an end-of-file record was reached
-    HEX_LINES_RAN_OUT = 0,   // no end record; every line was taken
+    HEX_END_RECORD = 1,     // an end-of-file record was reached
+    HEX_LINES_RAN_OUT = 0,  // no end record; every line was taken
     HEX_CHECKSUM_ERROR = -1,
     HEX_BEYOND_IMAGE = -2,   // a data record starts at or beyond the image end
     HEX_MISSING_COLON = -3,  // a line does not start with ':'
@@ -44,7 +44,6 @@ struct HexDecodeOutcome {
 // end of a line are dropped; a record with a character that is not a
 // hexadecimal digit within its fields is a checksum error. The cases decided
 // for damaged files are listed in intel_hex.cpp.
-HexDecodeOutcome decodeIntelHex(const std::vector<std::string>& lines,
-                                std::vector<uint8_t>& image);
+HexDecodeOutcome decodeIntelHex(const std::vector<std::string>& lines, std::vector<uint8_t>& image);
 
 }  // namespace lorvane
