@@ -274,7 +274,8 @@ TEST_F(FileLoad, AFileThatCannotBeLoadedWholeChangesNothingAndSaysWhy) {
             EXPECT_EQ(is.watched, was.watched);
             EXPECT_EQ(is.time, was.time);
             EXPECT_EQ(is.cell, was.cell);
-            ASSERT_EQ(dialogs.shown.size(), boxes + 1);
+            EXPECT_EQ(dialogs.shown.size(), boxes + 1);
+            if (dialogs.shown.size() != boxes + 1) continue;
             const ShownDialog& box = dialogs.shown.back();
             const std::string& expected = which == USBASPFrm::EEPROM && !c.eepromMessage.empty()
                                               ? c.eepromMessage
