@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 namespace lorvane {
 
@@ -19,11 +20,6 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The file a symbolic link names, so that saving over a link updates its
 // target instead of replacing the link.
 std::string resolved(const std::string& path) {
@@ -33,11 +29,18 @@ std::string resolved(const std::string& path) {
 }
 
 // A new hidden file in `folder`, created exclusively; -1 with errno set.
-int createTemporary(const std::string& folder, const std::string& name, std::string& tempPath) {
-    static unsigned counter = 0;
+// The name is short and fixed in length, so a target whose own name is near
+// the file system's limit still gets one; it is created like any new file
+// (0666 less the umask), which mkstemp's 0600 would not be.
+int createTemporary(const std::string& folder, std::string& tempPath) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = folder + "/." + name + "." + std::to_string(getpid()) + "." +
-                   std::to_string(++counter) + ".tmp";
+        std::string name = ".lorvane-";
+        for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
+        tempPath = folder + "/" + name;
         const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -70,7 +73,7 @@ FileWriteOutcome writeFileAtomically(const std::string& path, const std::vector<
     const std::string target = resolved(path);
     const std::string folder = folderOf(target);
     std::string tempPath;
-    const int fd = createTemporary(folder, nameOf(target), tempPath);
+    const int fd = createTemporary(folder, tempPath);
     if (fd < 0) return {FileWriteStep::CreateTemporary, errno};
 
     struct stat existing;

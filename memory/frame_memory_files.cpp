@@ -62,32 +62,82 @@ void RewriteView(USBASPFrm& f, USBASPFrm::FlashEEPROM which) {
         lorvane::ShowImageBytes(f.WxGridEEPROM, &f.EEPROMBuf);
 }
 
-void LoadBinary(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path,
-                std::vector<unsigned char>& image, int& loadedLength) {
+// Hex2Bin's result when the file cannot be opened.
+constexpr int kNotOpened = -4;
+
+wxString FullPath(const USBASPFrm& f) {
+    return f.FileDir + wxFileName::GetPathSeparator() + f.FileName;
+}
+
+// A file read whole, waiting to replace an image. Nothing of the frame
+// changes until a file has been read without fault, so a file that cannot be
+// used leaves the previous image, its labels and its watch data as they were.
+struct FileImage {
+    std::vector<unsigned char> bytes;
+    int32_t loadedLength = 0;
+    size_t bytesBeyond = 0;  // bytes of the file that lay beyond the memory
+    int32_t time = 0;        // the file's time before it was read
+};
+
+FileImage FreshImage(const USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path) {
+    FileImage file;
+    file.bytes.assign((which == USBASPFrm::FLASH ? f.FlashBuf : f.EEPROMBuf).size(), 0xFF);
+    // Taken before the read: a change while it reads is offered again.
+    file.time = lorvane::FileModificationTime(path);
+    return file;
+}
+
+// Puts the file into the image and shows it: view, used label, path label
+// and the data the reload watch compares; then says what did not fit.
+void Commit(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path,
+            const FileImage& file) {
+    const bool flash = which == USBASPFrm::FLASH;
+    // Copied, not swapped: the view keeps pointing at the same bytes.
+    std::vector<unsigned char>& image = flash ? f.FlashBuf : f.EEPROMBuf;
+    std::copy(file.bytes.begin(), file.bytes.end(), image.begin());
+    (flash ? f.FlashDataLen : f.EEPROMDataLen) = file.loadedLength;
+
+    const char32_t separator = static_cast<char32_t>(wxFileName::GetPathSeparator().GetValue());
+    wxStaticText* pathLabel = flash ? f.WxStaFlashPath : f.WxStaEEPROMPath;
+    pathLabel->SetLabel(
+        FromU32(lorvane::shownPath(ToU32(f.FileDir), ToU32(f.FileName), separator)));
+    pathLabel->SetToolTip(path);
+    pathLabel->SetForegroundColour(wxColour(wxS("BLUE")));
+    (flash ? f.FlashFilePath : f.EEPROMFilePath) = path;
+    (flash ? f.FlashFileTime : f.EEPROMFileTime) = file.time;
+
+    RewriteView(f, which);
+    SetUsedLabel(f, which);
+    ReportDropped(f, path, file.bytesBeyond);
+}
+
+// A line of a HEX file that stopped the load: the message and where it is.
+void HexLineError(USBASPFrm& f, const wxString& text, size_t line) {
+    HexError(f, text + wxString::Format(wxS("\n第%lu行"), static_cast<unsigned long>(line)));
+}
+
+bool ReadBinary(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path, FileImage& file) {
     wxLogNull quiet;
     if (!f.BinFile.Open(path, wxFile::read)) {
         FileNotice(f, wxS("文件打开失败！"));
-        return;
+        return false;
     }
-    std::fill(image.begin(), image.end(), 0xFF);
     const wxFileOffset fileLength = f.BinFile.Length();
     const size_t wanted = static_cast<size_t>(
-        std::min<wxFileOffset>(std::max<wxFileOffset>(fileLength, 0), image.size()));
+        std::min<wxFileOffset>(std::max<wxFileOffset>(fileLength, 0), file.bytes.size()));
     std::vector<uint8_t> bytes(wanted);
     const ssize_t got = wanted == 0 ? 0 : f.BinFile.Read(bytes.data(), wanted);
     f.BinFile.Close();
-    bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    const lorvane::BinaryLoadOutcome outcome = lorvane::loadBinaryImage(bytes, image);
-    loadedLength = outcome.loadedLength;
-    if (bytes.empty()) {
+    // An empty file, or one that cannot be read to its end, loads nothing.
+    if (got <= 0 || static_cast<size_t>(got) != wanted) {
         FileNotice(f, which == USBASPFrm::FLASH ? wxS("FLASH BIN文件打开失败！")
                                                 : wxS("EEPROM BIN文件读取失败！"));
-        return;
+        return false;
     }
-    RewriteView(f, which);
-    SetUsedLabel(f, which);
-    if (got == static_cast<ssize_t>(wanted) && fileLength > static_cast<wxFileOffset>(wanted))
-        ReportDropped(f, path, static_cast<size_t>(fileLength) - wanted);
+    const lorvane::BinaryLoadOutcome outcome = lorvane::loadBinaryImage(bytes, file.bytes);
+    file.loadedLength = outcome.loadedLength;
+    file.bytesBeyond = static_cast<size_t>(fileLength) - wanted;
+    return true;
 }
 
 }  // namespace
@@ -102,73 +152,67 @@ void ShowImageBytes(wxGrid* grid, const std::vector<unsigned char>* bytes) {
 
 }  // namespace lorvane
 
+// Loads the HEX or EEP file named by FileDir and FileName into the image
+// `which` selects, whole or not at all.
 int USBASPFrm::Hex2Bin(FlashEEPROM which) {
+    const wxString path = FullPath(*this);
+    FileImage file = FreshImage(*this, which, path);
+    bool opened;
+    {
+        wxLogNull quiet;
+        opened = HexFile.Open(path);
+    }
+    if (!opened) {
+        FileNotice(*this, wxS("文件打开失败！"));
+        return kNotOpened;
+    }
     std::vector<std::string> lines;
     lines.reserve(HexFile.GetLineCount());
     for (size_t i = 0; i < HexFile.GetLineCount(); ++i) lines.push_back(ToUtf8(HexFile.GetLine(i)));
-    std::vector<unsigned char>& image = which == FLASH ? FlashBuf : EEPROMBuf;
-    const lorvane::HexDecodeOutcome out = lorvane::decodeIntelHex(lines, image);
-    // A load replaces the whole image: with no data stored nothing is loaded.
-    (which == FLASH ? FlashDataLen : EEPROMDataLen) = out.lengthSet ? out.loadedLength : 0;
+    HexFile.Close();
+
+    const lorvane::HexDecodeOutcome out = lorvane::decodeIntelHex(lines, file.bytes);
     switch (out.result) {
         case lorvane::HEX_MISSING_COLON:
-            HexError(*this, wxS("文件格式错误，文件行起始应为\":\",\n实际为\"") +
-                                FromUtf8(out.firstCharacter) + wxS("\""));
-            break;
+            HexLineError(*this,
+                         wxS("文件格式错误，文件行起始应为\":\",\n实际为\"") +
+                             FromUtf8(out.firstCharacter) + wxS("\""),
+                         out.line);
+            return out.result;
         case lorvane::HEX_CHECKSUM_ERROR:
-            HexError(*this, wxString::Format(wxS("地址：%X校验和%X=%X"), out.address,
-                                             out.checksumField, out.checksumExpected));
-            break;
-        case lorvane::HEX_BEYOND_IMAGE:
-            HexError(*this, wxString::Format(wxS("0x%08X地址超出缓冲区范围！多出数据被丢弃！"),
-                                             out.address));
-            break;
+            HexLineError(*this,
+                         wxString::Format(wxS("地址：%X校验和%X=%X"), out.address,
+                                          out.checksumField, out.checksumExpected),
+                         out.line);
+            return out.result;
         default:
             break;
     }
-    if (out.result != lorvane::HEX_BEYOND_IMAGE)
-        ReportDropped(*this, FileDir + wxFileName::GetPathSeparator() + FileName,
-                      out.bytesBeyondImage);
+    file.loadedLength = out.loadedLength;
+    file.bytesBeyond = out.bytesBeyondImage;
+    Commit(*this, which, path, file);
     return out.result;
 }
 
 int USBASPFrm::OpenFile(FlashEEPROM which) {
     if (FileName.empty()) return 0;
+    const bool hex = FileExt == wxS("HEX") || FileExt == wxS("EEP");
+    if (!hex && FileExt != wxS("BIN")) {
+        FileNotice(*this, wxS("只能加载HEX、EEP和BIN文件！"));
+        return 0;
+    }
     // The image a transfer is sending or comparing stays as it is.
     if (Transfer && Transfer->usesImage(which)) {
         lorvane::ShowProgrammerBusy(*this);
         return 0;
     }
-    const wxString fullPath = FileDir + wxFileName::GetPathSeparator() + FileName;
-    const char32_t separator = static_cast<char32_t>(wxFileName::GetPathSeparator().GetValue());
-    const wxString shown = FromU32(lorvane::shownPath(ToU32(FileDir), ToU32(FileName), separator));
-    wxStaticText* pathLabel = which == FLASH ? WxStaFlashPath : WxStaEEPROMPath;
-    pathLabel->SetLabel(shown);
-    pathLabel->SetToolTip(fullPath);
-    pathLabel->SetForegroundColour(wxColour(wxS("BLUE")));
-    (which == FLASH ? FlashFilePath : EEPROMFilePath) = fullPath;
-    (which == FLASH ? FlashFileTime : EEPROMFileTime) = lorvane::FileModificationTime(fullPath);
-
-    std::vector<unsigned char>& image = which == FLASH ? FlashBuf : EEPROMBuf;
-    int& loadedLength = which == FLASH ? FlashDataLen : EEPROMDataLen;
-    if (FileExt == wxS("HEX") || FileExt == wxS("EEP")) {
-        bool opened;
-        {
-            wxLogNull quiet;
-            opened = HexFile.Open(fullPath);
-        }
-        if (!opened) {
-            FileNotice(*this, wxS("文件打开失败！"));
-            return 0;
-        }
-        std::fill(image.begin(), image.end(), 0xFF);
+    if (hex) {
         Hex2Bin(which);
-        RewriteView(*this, which);
-        SetUsedLabel(*this, which);
-        HexFile.Close();
-    } else if (FileExt == wxS("BIN")) {
-        LoadBinary(*this, which, fullPath, image, loadedLength);
+        return 0;
     }
+    const wxString path = FullPath(*this);
+    FileImage file = FreshImage(*this, which, path);
+    if (ReadBinary(*this, which, path, file)) Commit(*this, which, path, file);
     return 0;
 }
 
@@ -179,8 +223,11 @@ void ChooseAndOpen(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& c
     wxFileDialog dialog(&f, caption, wxEmptyString, wxEmptyString, filter, wxFD_OPEN,
                         wxDefaultPosition, wxDefaultSize, wxS("filedlg"));
     if (dialog.ShowModal() != wxID_OK) return;
-    f.FileName = dialog.GetFilename();
-    f.FileDir = dialog.GetDirectory();
+    // The folder of the file itself: the chooser's current folder differs
+    // from it when a path is typed or a recent file is chosen.
+    const wxFileName chosen(dialog.GetPath());
+    f.FileName = chosen.GetFullName();
+    f.FileDir = chosen.GetPath();
     f.FileExt = f.FileName.Right(3).Upper();
     f.OpenFile(which);
 }

@@ -2,8 +2,9 @@
 //
 // Fields are read by character position; a field that lies wholly or partly
 // beyond the end of the line is cut there (an empty field converts to 0), so
-// nothing is read past the end of a line and a short line decodes as a record
-// whose missing fields are 0, which almost always fails its checksum.
+// nothing is read past the end of a line. A record that ends before its
+// checksum field does is refused as a checksum error, even when its missing
+// bytes, read as 0, would make the sum agree: it was cut short.
 //
 // Cases decided here, where a file can be damaged or unusual:
 // - Trailing carriage returns are dropped before a line is decoded, so a
@@ -17,15 +18,21 @@
 //   holds one byte, so a record never has more than 255 data bytes.
 // - An end record ends the decoding without its checksum being tested, and a
 //   start segment address record (type 3) is skipped whole, as long as
-//   their count, address and type fields are hexadecimal.
+//   their count, address and type fields are whole and hexadecimal.
 // - In segment mode the effective address is the load address plus sixteen
 //   times the segment base, and a record runs on past offset 0xFFFF instead
 //   of wrapping round inside its segment; no tool writes such a record.
 // - A data record of length 0 stores nothing and leaves the loaded length
-//   alone, but one that starts at or beyond the image end is still refused.
-// - A data record that starts inside the image and runs past its end stores
-//   the bytes inside; the rest are counted in bytesBeyondImage and decoding
-//   goes on.
+//   alone, wherever it starts.
+// - Data at or past the image end is not stored: a record that starts
+//   inside and runs past the end stores the bytes inside, one that starts
+//   beyond stores nothing. The bytes left out are counted in
+//   bytesBeyondImage and decoding goes on, so the records after it load
+//   (bootloader builds put a version word below the end after code that ran
+//   over it).
+// - Records may overlap: the later one wins, as srec_cat's -multiple has it.
+// - The loaded length is the highest end of the data stored, whatever order
+//   the records come in.
 #include "memory/intel_hex.h"
 
 #include "devices/hex_text.h"
@@ -126,7 +133,7 @@ public:
 
 private:
     uint32_t effectiveAddress(uint32_t loadAddress) const;
-    bool store(uint32_t address, const uint8_t* bytes, uint32_t count, HexDecodeOutcome& out);
+    void store(uint32_t address, const uint8_t* bytes, uint32_t count, HexDecodeOutcome& out);
 
     std::vector<uint8_t>& image_;
     AddressMode mode_ = AddressMode::kNone;
@@ -155,7 +162,7 @@ bool Decoder::line(std::string_view text, HexDecodeOutcome& out) {
     const uint32_t count = field(text, kCountPos, 2) & 0xFFu;
     const uint32_t loadAddress = field(text, kAddressPos, 4) & 0xFFFFu;
     const uint32_t type = field(text, kTypePos, 2) & 0xFFu;
-    const bool headerHex = allHex(text, kCountPos, kDataPos);
+    const bool headerHex = text.size() >= kDataPos && allHex(text, kCountPos, kDataPos);
     if (headerHex && type == kTypeEnd) {
         out.result = HEX_END_RECORD;
         return false;
@@ -163,7 +170,8 @@ bool Decoder::line(std::string_view text, HexDecodeOutcome& out) {
     if (headerHex && type == kTypeStartSegment) return true;
 
     const std::size_t checksumPos = kDataPos + 2 * std::size_t{count};
-    bool fieldsHex = headerHex && allHex(text, kDataPos, checksumPos + 2);
+    const bool whole = text.size() >= checksumPos + 2;
+    bool fieldsHex = headerHex && whole && allHex(text, kDataPos, checksumPos + 2);
     std::array<uint8_t, 255> bytes{};
     uint32_t sum = 0;
     if (type == kTypeSegment || type == kTypeLinear) {
@@ -177,7 +185,7 @@ bool Decoder::line(std::string_view text, HexDecodeOutcome& out) {
             mode_ = AddressMode::kLinear;
         }
         sum = (base >> 8) + (base & 0xFFu);
-    } else if (fieldsHex && text.size() >= checksumPos) {
+    } else if (fieldsHex) {
         // The usual record: every data field whole and made of digits.
         for (uint32_t i = 0; i < count; ++i) {
             const std::size_t p = kDataPos + 2 * std::size_t{i};
@@ -203,27 +211,18 @@ bool Decoder::line(std::string_view text, HexDecodeOutcome& out) {
         return false;
     }
     if (type != kTypeData) return true;
-    return store(address, bytes.data(), count, out);
+    store(address, bytes.data(), count, out);
+    return true;
 }
 
-bool Decoder::store(uint32_t address, const uint8_t* bytes, uint32_t count, HexDecodeOutcome& out) {
+void Decoder::store(uint32_t address, const uint8_t* bytes, uint32_t count, HexDecodeOutcome& out) {
     const std::size_t size = image_.size();
-    if (address >= size) {
-        out.result = HEX_BEYOND_IMAGE;
-        out.address = address;
-        out.loadedLength = asLength(size);
-        out.lengthSet = true;
-        return false;
-    }
+    const std::size_t start = std::min<std::size_t>(address, size);
     const std::size_t end = std::min<std::size_t>(std::size_t{address} + count, size);
-    const std::size_t stored = end - address;
-    std::copy(bytes, bytes + stored, image_.begin() + address);
+    const std::size_t stored = end - start;
+    std::copy(bytes, bytes + stored, image_.begin() + static_cast<std::ptrdiff_t>(start));
     out.bytesBeyondImage += count - stored;
-    if (stored > 0) {
-        out.loadedLength = std::max(out.loadedLength, asLength(end));
-        out.lengthSet = true;
-    }
-    return true;
+    if (stored > 0) out.loadedLength = std::max(out.loadedLength, asLength(end));
 }
 
 }  // namespace

@@ -5,15 +5,16 @@
 // into images of 0, 256 and 65536 bytes. Besides crashes, out-of-bounds
 // accesses (each image is an allocation of exactly its size), hangs and UB,
 // the target checks what the decoder promises:
-// - a known result; the loaded length within the image, 0 when no length
-//   was set, the image size after a record beyond the image; no byte at or
-//   past the loaded length changed (it is the highest end of the data);
+// - a known result; the loaded length within the image; no byte at or past
+//   the loaded length changed (it is the highest end of the data stored);
 // - the line number of every result but "lines ran out"; a line reported
 //   for a missing ':' does not start with one, and its reported first
 //   character begins it;
 // - the same outcome and image with a CR added to every line;
 // - a decode that kept within 256 bytes gives the same outcome and bytes in
-//   the 64 KB image, and 0xFF beyond.
+//   the 64 KB image, and 0xFF beyond; one that did not gives the same bytes
+//   in the first 256 and the same result and line (data beyond the end never
+//   stops the decoding).
 //
 // Build and run with scripts/fuzz-intel-hex.
 
@@ -54,10 +55,10 @@ std::vector<std::string> linesOf(const uint8_t* data, std::size_t size) {
 }
 
 bool sameOutcome(const HexDecodeOutcome& a, const HexDecodeOutcome& b) {
-    return a.result == b.result && a.lengthSet == b.lengthSet && a.loadedLength == b.loadedLength &&
-           a.address == b.address && a.checksumField == b.checksumField &&
-           a.checksumExpected == b.checksumExpected && a.firstCharacter == b.firstCharacter &&
-           a.bytesBeyondImage == b.bytesBeyondImage && a.line == b.line;
+    return a.result == b.result && a.loadedLength == b.loadedLength && a.address == b.address &&
+           a.checksumField == b.checksumField && a.checksumExpected == b.checksumExpected &&
+           a.firstCharacter == b.firstCharacter && a.bytesBeyondImage == b.bytesBeyondImage &&
+           a.line == b.line;
 }
 
 constexpr std::size_t kLarge = 0x10000;
@@ -74,15 +75,8 @@ void checkOutcome(const std::vector<std::string>& lines, const std::vector<uint8
     CHECK(out.result >= lorvane::HEX_MISSING_COLON && out.result <= lorvane::HEX_END_RECORD);
     CHECK(out.loadedLength >= 0);
     CHECK(static_cast<std::size_t>(out.loadedLength) <= image.size());
-    if (!out.lengthSet) CHECK(out.loadedLength == 0);
-    if (out.result == lorvane::HEX_BEYOND_IMAGE) {
-        CHECK(out.lengthSet);
-        CHECK(static_cast<std::size_t>(out.loadedLength) == image.size());
-        CHECK(out.address >= image.size());
-    } else {
-        const auto from = static_cast<std::size_t>(out.loadedLength);
-        CHECK(erased(image.data() + from, image.size() - from));
-    }
+    const auto from = static_cast<std::size_t>(out.loadedLength);
+    CHECK(erased(image.data() + from, image.size() - from));
     if (out.result == lorvane::HEX_LINES_RAN_OUT) {
         CHECK(out.line == 0);
         return;
@@ -127,9 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     CHECK(sameOutcome(smallCr.outcome, small.outcome));
     CHECK(smallCr.image == small.image);
 
-    if (small.outcome.result != lorvane::HEX_BEYOND_IMAGE && small.outcome.bytesBeyondImage == 0) {
+    CHECK(std::memcmp(large.image.data(), small.image.data(), kSmall) == 0);
+    CHECK(large.outcome.result == small.outcome.result);
+    CHECK(large.outcome.line == small.outcome.line);
+    if (small.outcome.bytesBeyondImage == 0) {
         CHECK(sameOutcome(large.outcome, small.outcome));
-        CHECK(std::memcmp(large.image.data(), small.image.data(), kSmall) == 0);
         CHECK(erased(large.image.data() + kSmall, kLarge - kSmall));
     }
     return 0;

@@ -1,12 +1,60 @@
 // Loading files into the images through the open dialogs: labels, views,
 // the data the reload watch keeps, and files that cannot be used.
 #include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdio>
+#include <functional>
+#include <sstream>
 
 #include "tests/gui_memory/memory_frame_fixture.h"
 
 namespace {
 
-class FileLoad : public MemoryFrameTest {};
+// Answers the open dialog with `path` as GTK's chooser leaves it when OK is
+// pressed. wxGTK takes GetPath() from the chooser's file and GetDirectory()
+// from the folder the chooser shows; after a typed full path (ctrl+L) that
+// is the folder it was showing, after a "Recent" entry it is none. `shown`
+// is that folder; `afterChoice` runs once the chooser holds the path.
+// Message boxes go on to the fixture's answerer.
+class ChooserAnswer : public wxModalDialogHook {
+public:
+    ChooserAnswer(std::string path, std::string shown, std::function<void()> afterChoice = {})
+        : path_(std::move(path)), shown_(std::move(shown)), after_(std::move(afterChoice)) {
+        Register();
+    }
+    bool used = false;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+        if (chooser == nullptr || used) return wxID_NONE;
+        used = true;
+        EXPECT_TRUE(SetFileDialogPath(chooser, wxString::FromUTF8(path_.c_str()))) << path_;
+        // What wxGTK reads from the chooser's current folder on OK.
+        chooser->wxFileDialogBase::SetDirectory(wxString::FromUTF8(shown_.c_str()));
+        if (after_) after_();
+        return wxID_OK;
+    }
+
+private:
+    std::string path_;
+    std::string shown_;
+    std::function<void()> after_;
+};
+
+class FileLoad : public MemoryFrameTest {
+protected:
+    // Chooses `path` in the open dialog of `which` while the chooser shows
+    // the folder `shown`.
+    void ChooseFile(USBASPFrm::FlashEEPROM which, const std::string& path, const std::string& shown,
+                    std::function<void()> afterChoice = {}) {
+        ChooserAnswer answer(path, shown, std::move(afterChoice));
+        ClickTool(which == USBASPFrm::FLASH ? 1049 : 1050);
+        EXPECT_TRUE(answer.used);
+    }
+    std::string Folder(const std::string& path) const { return path.substr(0, path.rfind('/')); }
+};
 
 TEST_F(FileLoad, HexIntoFlashSetsPathUsedLabelViewAndWatchData) {
     const std::string path = MakeHex("prog.hex", {{0x0010, {0x0C, 0x94, 0x34, 0x00}}});
@@ -74,49 +122,203 @@ TEST_F(FileLoad, HexRecordsOutOfOrderLoadUpToTheHighestEnd) {
     EXPECT_EQ(frame->FlashBuf[0], Pattern(16, 9)[0]);
 }
 
-TEST_F(FileLoad, ErrorsOfAHexFileAreShownWithTheirCaption) {
-    const std::string good = MakeHex("good.hex", {{0, {0x11, 0x22}}});
-    std::string text = ReadFile(good);
-    text[text.find('\n') - 1] ^= 1;  // spoil the checksum's last digit
-    LoadThroughDialog(USBASPFrm::FLASH, WriteFile("bad.hex", Bytes(text.begin(), text.end())), 1);
-    ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[1].caption, "出错");
-    EXPECT_EQ(dialogs.shown[1].message.rfind("地址：0校验和", 0), 0u) << dialogs.shown[1].message;
-    EXPECT_TRUE(HasErrorIcon(dialogs.shown[1].style));
-
-    const std::string blank = "\n" + ReadFile(good);
-    LoadThroughDialog(USBASPFrm::FLASH, WriteFile("blank.hex", Bytes(blank.begin(), blank.end())),
-                      1);
-    ASSERT_EQ(dialogs.shown.size(), 4u);
-    EXPECT_EQ(dialogs.shown[3].message, "文件格式错误，文件行起始应为\":\",\n实际为\"\"");
-}
-
-TEST_F(FileLoad, AFileWithAnotherExtensionIsShownAndWatchedButNotLoaded) {
-    LoadThroughDialog(USBASPFrm::FLASH, MakeHex("prog.hex", {{0, {1, 2, 3}}}));
-    ASSERT_EQ(frame->FlashDataLen, 3);
-    const std::string txt = WorkDir() + "/prog.hex.txt";
-    ASSERT_EQ(std::rename((WorkDir() + "/prog.hex").c_str(), txt.c_str()), 0);
-    LoadThroughDialog(USBASPFrm::FLASH, txt);
-    EXPECT_EQ(U8(frame->FlashFilePath), txt);
-    EXPECT_EQ(frame->FlashDataLen, 3);
-    EXPECT_EQ(frame->FlashBuf[0], 1);
-}
-
-TEST_F(FileLoad, AFileThatCannotBeOpenedKeepsTheImage) {
-    LoadThroughDialog(USBASPFrm::FLASH, MakeHex("prog.hex", {{0, {1, 2, 3}}}));
-    ASSERT_EQ(frame->FlashDataLen, 3);
-    for (const char* name : {"gone.hex", "gone.bin"}) {
-        frame->FileDir = wxString::FromUTF8(WorkDir().c_str());
-        frame->FileName = wxString::FromUTF8(name);
-        frame->FileExt = frame->FileName.Right(3).Upper();
-        dialogs.Answer(wxID_OK);
-        frame->OpenFile(USBASPFrm::FLASH);
-        EXPECT_EQ(dialogs.shown.back().message, "文件打开失败！");
-        EXPECT_EQ(dialogs.shown.back().caption, "提示");
-        EXPECT_EQ(frame->FlashDataLen, 3);
-        EXPECT_EQ(frame->FlashBuf[2], 3);
-        EXPECT_EQ(U8(frame->WxStaFlashUsed->GetLabel()), "FLASH: 3/8192");
+// A full path typed into the chooser, or a file picked under "Recent",
+// names a file outside the folder the chooser shows: that file is loaded.
+TEST_F(FileLoad, ATypedPathOrARecentFileLoadsThatFile) {
+    dialogs.answerWhenNoneQueued = wxID_OK;
+    ASSERT_EQ(mkdir((WorkDir() + "/elsewhere").c_str(), 0755), 0);
+    struct Case {
+        USBASPFrm::FlashEEPROM which;
+        const char* name;
+        std::string shown;  // the chooser's folder
+    };
+    for (const Case& c : {Case{USBASPFrm::FLASH, "elsewhere/prog.hex", WorkDir()},
+                          Case{USBASPFrm::EEPROM, "elsewhere/data.eep", WorkDir()},
+                          Case{USBASPFrm::FLASH, "elsewhere/recent.bin", ""}}) {
+        SCOPED_TRACE(c.name);
+        const bool flash = c.which == USBASPFrm::FLASH;
+        const Bytes bytes = Pattern(40, flash ? 2 : 3);
+        const std::string path = std::string(c.name).find(".bin") != std::string::npos
+                                     ? WriteFile(c.name, bytes)
+                                     : MakeHex(c.name, {{0, bytes}});
+        const size_t boxes = dialogs.shown.size();
+        ChooseFile(c.which, path, c.shown);
+        EXPECT_EQ(dialogs.shown.size(), boxes) << dialogs.shown.back().message;
+        EXPECT_EQ(U8(flash ? frame->FlashFilePath : frame->EEPROMFilePath), path);
+        EXPECT_EQ(U8((flash ? frame->WxStaFlashPath : frame->WxStaEEPROMPath)->GetToolTipText()),
+                  path);
+        EXPECT_EQ(U8(frame->FileDir), WorkDir() + "/elsewhere");
+        EXPECT_EQ(flash ? frame->FlashDataLen : frame->EEPROMDataLen, 40);
+        const std::vector<unsigned char>& image = flash ? frame->FlashBuf : frame->EEPROMBuf;
+        EXPECT_EQ(Bytes(image.begin(), image.begin() + 40), bytes);
     }
+}
+
+// What the window shows of a memory and what the reload watch keeps.
+struct ShownMemory {
+    Bytes image;
+    int length = 0;
+    std::string path, tip, used, watched, cell;
+    wxColour colour;
+    int32_t time = 0;
+};
+
+// A file that cannot be loaded whole loads nothing: the image, its labels
+// and the watch data stay those of the file loaded before, and one box says
+// why, with the line at fault.
+TEST_F(FileLoad, AFileThatCannotBeLoadedWholeChangesNothingAndSaysWhy) {
+    dialogs.answerWhenNoneQueued = wxID_OK;
+    // Four data records at 0x00 to 0x30: line 1 is srec_cat's base record.
+    const std::string base = MakeHex("base.hex", {{0, Pattern(0x40, 5)}});
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(ReadFile(base));
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+    }
+    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines[2].substr(0, 7), ":100010");
+    const auto hexText = [](const std::vector<std::string>& ls) {
+        std::string t;
+        for (const std::string& l : ls) t += l + "\n";
+        return Bytes(t.begin(), t.end());
+    };
+    // Line 3 with its checksum one more than right.
+    const unsigned right = std::stoul(lines[2].substr(lines[2].size() - 2), nullptr, 16);
+    char spoiled[4];
+    std::snprintf(spoiled, sizeof spoiled, "%02X", (right + 1) & 0xFF);
+    std::vector<std::string> badSum = lines;
+    badSum[2] = lines[2].substr(0, lines[2].size() - 2) + spoiled;
+    std::vector<std::string> noColon = lines;
+    noColon.insert(noColon.begin() + 1, "");
+    // Line 3 cut after its first data byte, one that makes the bytes there
+    // sum to 0: the missing ones and the checksum would read as 0.
+    unsigned header = 0;
+    for (size_t i = 1; i < 9; i += 2) header += std::stoul(lines[2].substr(i, 2), nullptr, 16);
+    char first[4];
+    std::snprintf(first, sizeof first, "%02X", (0x100 - header % 0x100) & 0xFF);
+    std::vector<std::string> cut = lines;
+    cut[2] = lines[2].substr(0, 9) + first;
+    const std::string good = MakeHex("good.hex", {{0x100, Pattern(0x20, 3)}});
+
+    struct Case {
+        const char* name;
+        Bytes content;
+        bool removedAfterChoice;  // gone before it could be read
+        std::string message;      // for the flash; "" when the EEPROM's is the same
+        std::string eepromMessage;
+        const char* caption;
+        bool errorIcon;
+    };
+    char sumText[64];
+    std::snprintf(sumText, sizeof sumText, "地址：10校验和%X=%X\n第3行", (right + 1) & 0xFF, right);
+    const std::vector<Case> cases = {
+        {"checksum.hex", hexText(badSum), false, sumText, "", "出错", true},
+        {"colon.hex", hexText(noColon), false,
+         "文件格式错误，文件行起始应为\":\",\n实际为\"\"\n第2行", "", "出错", true},
+        {"cut.hex", hexText(cut), false, "地址：10校验和0=0\n第3行", "", "出错", true},
+        {"gone.hex", hexText(lines), true, "文件打开失败！", "", "提示", false},
+        {"gone.bin", Pattern(16), true, "文件打开失败！", "", "提示", false},
+        {"empty.bin",
+         {},
+         false,
+         "FLASH BIN文件打开失败！",
+         "EEPROM BIN文件读取失败！",
+         "提示",
+         false},
+        {"prog.ihx", hexText(lines), false, "只能加载HEX、EEP和BIN文件！", "", "提示", false},
+        {"prog.hex.txt", hexText(lines), false, "只能加载HEX、EEP和BIN文件！", "", "提示", false},
+    };
+    const auto shownNow = [this](USBASPFrm::FlashEEPROM which) {
+        const bool flash = which == USBASPFrm::FLASH;
+        ShownMemory m;
+        const std::vector<unsigned char>& image = flash ? frame->FlashBuf : frame->EEPROMBuf;
+        m.image.assign(image.begin(), image.end());
+        m.length = flash ? frame->FlashDataLen : frame->EEPROMDataLen;
+        wxStaticText* label = flash ? frame->WxStaFlashPath : frame->WxStaEEPROMPath;
+        m.path = U8(label->GetLabel());
+        m.tip = U8(label->GetToolTipText());
+        m.colour = label->GetForegroundColour();
+        m.used = U8((flash ? frame->WxStaFlashUsed : frame->WxStaEEPROMUsed)->GetLabel());
+        m.watched = U8(flash ? frame->FlashFilePath : frame->EEPROMFilePath);
+        m.time = flash ? frame->FlashFileTime : frame->EEPROMFileTime;
+        m.cell = Cell(flash ? frame->WxGridFlash : frame->WxGridEEPROM, 0x10, 1);
+        return m;
+    };
+
+    for (const USBASPFrm::FlashEEPROM which : {USBASPFrm::FLASH, USBASPFrm::EEPROM}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (which == USBASPFrm::FLASH ? " flash" : " eeprom"));
+            // The good file first, with a time far from now so a new one shows.
+            struct utimbuf old {};
+            old.actime = old.modtime = 1000000000;
+            ASSERT_EQ(utime(good.c_str(), &old), 0);
+            ChooseFile(which, good, Folder(good));
+            const ShownMemory was = shownNow(which);
+            ASSERT_EQ(was.watched, good);
+            ASSERT_EQ(was.time, 1000000000);
+            ASSERT_GT(was.length, 0);
+
+            const std::string path = WriteFile(c.name, c.content);
+            const size_t boxes = dialogs.shown.size();
+            ChooseFile(which, path, Folder(path), [&] {
+                if (c.removedAfterChoice) std::remove(path.c_str());
+            });
+
+            const ShownMemory is = shownNow(which);
+            EXPECT_TRUE(is.image == was.image) << "the image changed";
+            EXPECT_EQ(is.length, was.length);
+            EXPECT_EQ(is.path, was.path);
+            EXPECT_EQ(is.tip, was.tip);
+            EXPECT_EQ(is.colour, was.colour);
+            EXPECT_EQ(is.used, was.used);
+            EXPECT_EQ(is.watched, was.watched);
+            EXPECT_EQ(is.time, was.time);
+            EXPECT_EQ(is.cell, was.cell);
+            EXPECT_EQ(dialogs.shown.size(), boxes + 1);
+            if (dialogs.shown.size() != boxes + 1) continue;
+            const ShownDialog& box = dialogs.shown.back();
+            const std::string& expected = which == USBASPFrm::EEPROM && !c.eepromMessage.empty()
+                                              ? c.eepromMessage
+                                              : c.message;
+            EXPECT_EQ(box.message, expected);
+            EXPECT_EQ(box.caption, c.caption);
+            EXPECT_EQ(HasErrorIcon(box.style), c.errorIcon);
+            EXPECT_EQ(HasInfoIcon(box.style), !c.errorIcon);
+        }
+    }
+}
+
+// As the optiboot build for the ATmega328P has it: two records at 0x8000,
+// past the 32 KB flash, then one that rewrites 0x7FFE-0x7FFF. Every byte
+// inside is loaded, the later one winning; one box says what was left out.
+TEST_F(FileLoad, RecordsPastTheFlashAreLeftOutWithOneMessage) {
+    SelectDevice("ATmega328P");
+    const Bytes code = Pattern(0x34, 6);
+    ASSERT_NE(code[0x1E], 0x04);
+    std::string text = ReadFile(MakeHex("code.hex", {{0x7FE0, code}}));
+    const std::string version = ReadFile(MakeHex("version.hex", {{0x7FFE, {0x04, 0x04}}}));
+    // The version's data record goes in before the end record.
+    const size_t record = version.find(":027FFE00");
+    ASSERT_NE(record, std::string::npos);
+    text.insert(text.find(":00000001FF"),
+                version.substr(record, version.find('\n', record) + 1 - record));
+    ASSERT_LT(text.find(":108000"), text.find(":027FFE00"));
+    const std::string path = WriteFile("boot.hex", Bytes(text.begin(), text.end()));
+
+    LoadThroughDialog(USBASPFrm::FLASH, path, 1);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].message, "文件" + path + "超出存储器容量，20字节未载入！");
+    EXPECT_EQ(dialogs.shown[1].caption, "出错");
+    EXPECT_TRUE(HasErrorIcon(dialogs.shown[1].style));
+    ASSERT_EQ(frame->FlashBuf.size(), 0x8000u);
+    EXPECT_EQ(Bytes(frame->FlashBuf.begin() + 0x7FE0, frame->FlashBuf.begin() + 0x7FFE),
+              Bytes(code.begin(), code.begin() + 0x1E));
+    EXPECT_EQ(frame->FlashBuf[0x7FFE], 0x04);
+    EXPECT_EQ(frame->FlashBuf[0x7FFF], 0x04);
+    EXPECT_EQ(frame->FlashDataLen, 0x8000);
+    EXPECT_EQ(U8(frame->WxStaFlashUsed->GetLabel()), "FLASH: 32768/32768");
+    EXPECT_EQ(U8(frame->FlashFilePath), path);
+    EXPECT_EQ(Cell(frame->WxGridFlash, 0x7FF, 14), "04");
 }
 
 // The label shows a path of up to 38 characters whole, a longer one as its

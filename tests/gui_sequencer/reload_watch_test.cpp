@@ -90,4 +90,45 @@ TEST_F(ReloadWatch, ADeletedFileIsOfferedAndThenCannotBeOpened) {
     EXPECT_EQ(dialogs.shown.size(), 3u);
 }
 
+// A watched file rewritten with a wrong checksum: Yes shows the line's error
+// and keeps the image the window shows; the same change is not offered
+// again, a later good one is.
+TEST_F(ReloadWatch, AFileThatTurnsMalformedKeepsTheImageAndIsNotOfferedAgain) {
+    Change(path, {0x0A, 0x0B, 0x0C}, 10);
+    std::string text = ReadFile(path);
+    const size_t second = text.find('\n') + 1;  // the data record
+    const size_t end = text.find('\n', second);
+    text[end - 1] = text[end - 1] == '0' ? '1' : '0';  // its checksum's last digit
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    WriteFile("prog.hex", Bytes(text.begin(), text.end()));
+    struct utimbuf t {};
+    t.actime = t.modtime = st.st_mtime;
+    ASSERT_EQ(utime(path.c_str(), &t), 0);
+    const int32_t loadedTime = frame->FlashFileTime;
+
+    dialogs.Answer(wxID_YES);
+    dialogs.Answer(wxID_OK);
+    Tick();
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown[2].message.rfind("地址：0校验和", 0), 0u) << dialogs.shown[2].message;
+    EXPECT_NE(dialogs.shown[2].message.find("\n第2行"), std::string::npos);
+    EXPECT_EQ(frame->FlashBuf[0], 0x01);
+    EXPECT_EQ(frame->FlashBuf[2], 0xFF);
+    EXPECT_EQ(frame->FlashDataLen, 2);
+    EXPECT_EQ(U8(frame->FlashFilePath), path);
+    EXPECT_EQ(U8(frame->WxStaFlashUsed->GetLabel()), "FLASH: 2/8192");
+    EXPECT_NE(frame->FlashFileTime, loadedTime) << "the change would be offered on every tick";
+    Tick();
+    Tick();
+    EXPECT_EQ(dialogs.shown.size(), 3u);
+
+    Change(path, {0x0D, 0x0E, 0x0F, 0x10}, 20);
+    dialogs.Answer(wxID_YES);
+    Tick();
+    EXPECT_EQ(dialogs.shown.size(), 4u);
+    EXPECT_EQ(frame->FlashBuf[0], 0x0D);
+    EXPECT_EQ(frame->FlashDataLen, 4);
+}
+
 }  // namespace

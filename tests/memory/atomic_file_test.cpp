@@ -105,4 +105,31 @@ TEST(AtomicFile, ANameTakenByAFolderFailsAtTheRenameAndCleansUp) {
     EXPECT_TRUE(entries(dir + "taken.hex").empty());
 }
 
+// A folder entry holds 255 bytes: a name of 250 is saved, new and over an
+// old file, and the temporary beside it does not grow from the name.
+TEST(AtomicFile, ANameNearTheLengthLimitIsSaved) {
+    const std::string dir = scratchDir();
+    const std::string name = std::string(246, 'n') + ".hex";
+    ASSERT_EQ(name.size(), 250u);
+    for (uint32_t seed : {4u, 5u}) {
+        const std::vector<uint8_t> bytes = pattern(3000, seed);
+        const lorvane::FileWriteOutcome out = lorvane::writeFileAtomically(dir + name, bytes);
+        EXPECT_TRUE(out.ok()) << static_cast<int>(out.failedAt) << " errno " << out.error;
+        EXPECT_EQ(readBytes(dir + name), bytes);
+        EXPECT_EQ(entries(dir), std::set<std::string>{name});
+    }
+}
+
+// A new file gets the permissions any new file gets, not a temporary's.
+TEST(AtomicFile, ANewFileHasTheUsualPermissions) {
+    const std::string dir = scratchDir();
+    const mode_t mask = umask(022);
+    const bool ok = lorvane::writeFileAtomically(dir + "new.hex", {1}).ok();
+    umask(mask);
+    ASSERT_TRUE(ok);
+    struct stat st;
+    ASSERT_EQ(stat((dir + "new.hex").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
 }  // namespace

@@ -123,8 +123,8 @@ std::vector<uint8_t> oracleImage(const std::string& hexPath, std::size_t size) {
     if (size == 0) return {};
     const std::string bin = oracleOutput();
     const std::string end = std::to_string(size);
-    sh(srecCat() + " '" + hexPath + "' -intel -crop 0 " + end + " -fill 0xFF 0 " + end + " -o '" +
-       bin + "' -binary 2>/dev/null");
+    sh(srecCat() + " -multiple '" + hexPath + "' -intel -crop 0 " + end + " -fill 0xFF 0 " + end +
+       " -o '" + bin + "' -binary 2>/dev/null");
     std::vector<uint8_t> image = readBytes(bin);
     std::remove(bin.c_str());
     EXPECT_EQ(image.size(), size) << hexPath;
@@ -134,8 +134,8 @@ std::vector<uint8_t> oracleImage(const std::string& hexPath, std::size_t size) {
 std::size_t oracleDataEnd(const std::string& hexPath, std::size_t size) {
     if (size == 0) return 0;
     const std::string bin = oracleOutput();
-    sh(srecCat() + " '" + hexPath + "' -intel -crop 0 " + std::to_string(size) + " -o '" + bin +
-       "' -binary 2>/dev/null");
+    sh(srecCat() + " -multiple '" + hexPath + "' -intel -crop 0 " + std::to_string(size) + " -o '" +
+       bin + "' -binary 2>/dev/null");
     const std::size_t end = readBytes(bin).size();
     std::remove(bin.c_str());
     return end;

@@ -34,7 +34,7 @@ void writeLines(const std::string& path, const std::vector<std::string>& lines);
 std::vector<uint8_t> pattern(std::size_t n, uint32_t seed);
 
 // What srec_cat reads from the HEX file for addresses below `size`, holes
-// filled with 0xFF.
+// filled with 0xFF; where records overlap, the later one's bytes.
 std::vector<uint8_t> oracleImage(const std::string& hexPath, std::size_t size);
 // The end of the highest data below `size` by srec_cat (0 for none).
 std::size_t oracleDataEnd(const std::string& hexPath, std::size_t size);

@@ -10,7 +10,6 @@
 namespace {
 
 using namespace hextest;
-using lorvane::HEX_BEYOND_IMAGE;
 using lorvane::HEX_CHECKSUM_ERROR;
 using lorvane::HEX_END_RECORD;
 using lorvane::HEX_LINES_RAN_OUT;
@@ -178,15 +177,62 @@ INSTANTIATE_TEST_SUITE_P(
         NonHexCase{"short_line", "", 1, 0, ":1000", 0x0000, false}),
     [](const testing::TestParamInfo<NonHexCase>& info) { return std::string(info.param.name); });
 
-TEST(ShortLines, ColonAloneIsAnEmptyDataRecord) {
-    // Every field is missing and converts to 0, so the checksum agrees; the
-    // record stores nothing.
-    Decoded d = decode({":", ":00000001FF"}, 16);
-    EXPECT_EQ(d.outcome.result, HEX_END_RECORD);
-    EXPECT_FALSE(d.outcome.lengthSet);
-    EXPECT_EQ(d.outcome.loadedLength, 0);
-    EXPECT_EQ(d.image, std::vector<uint8_t>(16, 0xFF));
+// --- records cut short --------------------------------------------------------
+
+struct CutCase {
+    const char* name;
+    uint8_t type;
+    uint16_t address;
+    std::vector<uint8_t> data;  // of the whole record
+    std::size_t keep;           // characters of the whole record kept
+    uint8_t checksumField;      // as the cut line gives it
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class CutShort : public testing::TestWithParam<CutCase> {};
+
+// Missing characters read as 0 and would make each of these sums agree:
+// a record that ends before its checksum field is refused all the same.
+TEST_P(CutShort, IsACheckSumErrorOfItsLine) {
+    const CutCase& c = GetParam();
+    const std::string dir = scratchDir();
+    std::vector<std::string> lines = readLines(makeHex(dir, kFourRecords));
+    const std::vector<uint8_t> full = oracleImage(dir + "in.hex", 0x100);
+    const std::string cut = intelRecord(c.type, c.address, c.data).substr(0, c.keep);
+    lines.insert(lines.begin() + 2, cut);
+
+    Decoded d = decode(lines, 0x100);
+    EXPECT_EQ(d.outcome.result, HEX_CHECKSUM_ERROR) << cut;
+    EXPECT_EQ(d.outcome.line, 3u);
+    EXPECT_EQ(d.outcome.address, c.address);
+    EXPECT_EQ(d.outcome.checksumField, c.checksumField);
+    EXPECT_EQ(d.outcome.loadedLength, 0x20);
+    for (std::size_t i = 0; i < d.image.size(); ++i)
+        ASSERT_EQ(d.image[i], i < 0x20 ? full[i] : 0xFF) << "byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CutShort,
+    testing::Values(
+        // 10 + 00 + 80 + 00 + 70 = 0x100: the fifteen bytes after it, and the
+        // checksum, would be 0.
+        CutCase{"after_the_first_data_byte",
+                0x00,
+                0x0080,
+                {0x70, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                11,
+                0},
+        // 04 + 00 + 80 + 00 + 7C = 0x100.
+        CutCase{"without_its_checksum", 0x00, 0x0080, {0x7C, 0x00, 0x00, 0x00}, 17, 0},
+        // The checksum is 00; its first digit alone reads as 0.
+        CutCase{"half_a_checksum", 0x00, 0x0080, {0x7F}, 12, 0},
+        CutCase{"colon_alone", 0x00, 0x0000, {}, 1, 0},
+        // The type field's last digit missing.
+        CutCase{"header_cut_in_its_type", 0x00, 0x0000, {}, 8, 0}),
+    [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 // --- lines that do not start a record ----------------------------------------
 
@@ -258,9 +304,13 @@ TEST(CarriageReturns, TrailingOnesAreDropped) {
     EXPECT_EQ(cr.image, plain.image);
 
     // A record cut short just before its CR: the CR is not taken for part of
-    // a field.
-    Decoded cut = decode({":0000000\r", ":00000001FF\r"}, 16);
-    EXPECT_EQ(cut.outcome.result, HEX_END_RECORD);
+    // a field, and the record is refused as it is without the CR.
+    Decoded cut = decode({":0400000001\r", ":00000001FF\r"}, 16);
+    Decoded cutPlain = decode({":0400000001", ":00000001FF"}, 16);
+    EXPECT_EQ(cut.outcome.result, HEX_CHECKSUM_ERROR);
+    EXPECT_EQ(cut.outcome.line, 1u);
+    EXPECT_EQ(cut.outcome.checksumField, cutPlain.outcome.checksumField);
+    EXPECT_EQ(cut.outcome.checksumExpected, cutPlain.outcome.checksumExpected);
 }
 
 // --- the image end -----------------------------------------------------------
@@ -280,8 +330,8 @@ struct BeyondCase {
     const char* name;
     const char* make;
     std::size_t imageSize;
-    std::size_t line;
-    uint32_t address;
+    std::size_t beyond;  // data bytes at or past the image end
+    int32_t loadedLength;
 };
 
 void PrintTo(const BeyondCase& c, std::ostream* os) {
@@ -290,40 +340,76 @@ void PrintTo(const BeyondCase& c, std::ostream* os) {
 
 class RecordBeyondImage : public testing::TestWithParam<BeyondCase> {};
 
-TEST_P(RecordBeyondImage, StopsWithTheImageSizeAsLength) {
+// Nothing is stored past the end, everything inside is, and the file is read
+// to its end record.
+TEST_P(RecordBeyondImage, StoresWhatIsInsideAndCountsTheRest) {
     const BeyondCase& c = GetParam();
     const std::string dir = scratchDir();
     const std::string hex = makeHex(dir, c.make);
-    Decoded d = decode(readLines(hex), c.imageSize);
-    EXPECT_EQ(d.outcome.result, HEX_BEYOND_IMAGE);
-    EXPECT_EQ(d.outcome.line, c.line);
-    EXPECT_EQ(d.outcome.address, c.address);
-    EXPECT_TRUE(d.outcome.lengthSet);
-    EXPECT_EQ(d.outcome.loadedLength, static_cast<int32_t>(c.imageSize));
-    // What lay inside the image before the record is stored.
+    const std::vector<std::string> lines = readLines(hex);
+    Decoded d = decode(lines, c.imageSize);
+    EXPECT_EQ(d.outcome.result, HEX_END_RECORD);
+    EXPECT_EQ(d.outcome.line, lines.size());
+    EXPECT_EQ(d.outcome.bytesBeyondImage, c.beyond);
+    EXPECT_EQ(d.outcome.loadedLength, c.loadedLength);
     EXPECT_EQ(firstMismatch(d.image, oracleImage(hex, c.imageSize)), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RecordBeyondImage,
     testing::Values(
-        // 0xFFE0, 0xFFF0, base 1, then a record at 0x10000.
+        // 0xFFE0, 0xFFF0, base 1, then records at 0x10000 and 0x10010.
         BeyondCase{"linear_at_64k",
                    "P.bin -binary -crop 0 0x40 -offset 0xFFE0 -o in.hex -intel "
                    "-address-length=4 -obs=16",
-                   0x10000, 5, 0x10000},
+                   0x10000, 0x20, 0x10000},
         BeyondCase{"segment_at_64k",
                    "P.bin -binary -crop 0 0x40 -offset 0xFFE0 -o in.hex -intel "
                    "-address-length=3 -obs=16",
-                   0x10000, 5, 0x10000},
+                   0x10000, 0x20, 0x10000},
         BeyondCase{"linear_beyond_64k",
                    "P.bin -binary -crop 0 0x10 -offset 0x12340 -o in.hex "
                    "-intel -address-length=4 -obs=16",
-                   0x10000, 2, 0x12340},
+                   0x10000, 0x10, 0},
+        // Data inside, then two blocks beyond.
+        BeyondCase{"inside_then_beyond_twice",
+                   "P.bin -binary -crop 0 0x10 -offset 0x12340 P.bin -binary -crop 0x20 0x30 "
+                   "P.bin -binary -crop 0x40 0x50 -offset 0x20000 -o in.hex -intel "
+                   "-address-length=4 -obs=16",
+                   0x10000, 0x20, 0x30},
         // A device without EEPROM: its image has no bytes at all.
-        BeyondCase{"empty_image", "P.bin -binary -crop 0 0x10 -o in.hex -intel -obs=16", 0, 2,
-                   0x0000}),
+        BeyondCase{"empty_image", "P.bin -binary -crop 0 0x10 -o in.hex -intel -obs=16", 0, 0x10,
+                   0}),
     [](const testing::TestParamInfo<BeyondCase>& info) { return std::string(info.param.name); });
+
+// As a bootloader build that runs 20 bytes over a 32 KB flash has it: two
+// records at 0x8000, then a record that puts a version word at 0x7FFE over
+// code. Nothing lands past the end, and the later bytes win at 0x7FFE.
+TEST(ImageEnd, RecordsPastTheEndThenALaterOneBelowIt) {
+    const std::string dir = scratchDir();
+    std::vector<std::string> lines =
+        readLines(makeHex(dir,
+                          "P.bin -binary -crop 0 0x34 -offset 0x7FE0 -o in.hex -intel "
+                          "-address-length=2 -obs=16"));
+    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines[2].substr(0, 7), ":108000");
+    const std::vector<uint8_t> code = readBytes(dir + "P.bin");
+    ASSERT_NE(code[0x1E], 0x04);
+    lines.insert(lines.end() - 1, intelRecord(0x00, 0x7FFE, {0x04, 0x04}));
+    const std::string file = dir + "over.hex";
+    writeLines(file, lines);
+
+    Decoded d = decode(lines, 0x8000);
+    EXPECT_EQ(d.outcome.result, HEX_END_RECORD);
+    EXPECT_EQ(d.outcome.line, 6u);
+    EXPECT_EQ(d.outcome.bytesBeyondImage, 20u);
+    EXPECT_EQ(d.outcome.loadedLength, 0x8000);
+    EXPECT_EQ(d.image[0x7FE0], code[0]);
+    EXPECT_EQ(d.image[0x7FFD], code[0x1D]);
+    EXPECT_EQ(d.image[0x7FFE], 0x04);
+    EXPECT_EQ(d.image[0x7FFF], 0x04);
+    EXPECT_EQ(firstMismatch(d.image, oracleImage(file, 0x8000)), -1);
+}
 
 // A 255-byte record from 0xFF80 runs 0x7F bytes past a 64 KB image: the part
 // inside is stored, the rest counted, and the records after it still load.
@@ -342,7 +428,6 @@ TEST(ImageEnd, LongRecordAcrossTheEndStoresThePartInside) {
     Decoded d = decode(lines, 0x10000);
     EXPECT_EQ(d.outcome.result, HEX_END_RECORD);
     EXPECT_EQ(d.outcome.loadedLength, 0x10000);
-    EXPECT_TRUE(d.outcome.lengthSet);
     EXPECT_EQ(d.outcome.bytesBeyondImage, 0x7Fu);
     EXPECT_EQ(firstMismatch(d.image, oracleImage(file, 0x10000)), -1);
     EXPECT_EQ(d.image[0xFF80], data[0]);
@@ -388,25 +473,29 @@ TEST(AddressModes, LastExtendedRecordDecidesEachBaseKeepsItsValue) {
 TEST(LoadedLength, NotSetWithoutData) {
     Decoded d = decode({":00000001FF"}, 64);
     EXPECT_EQ(d.outcome.result, HEX_END_RECORD);
-    EXPECT_FALSE(d.outcome.lengthSet);
     EXPECT_EQ(d.outcome.loadedLength, 0);
 
-    // Decided: a data record of length 0 stores nothing and sets nothing...
-    d = decode({intelRecord(0x00, 0x0030, {}), ":00000001FF"}, 64);
+    // Decided: a data record of length 0 stores nothing and sets nothing,
+    // wherever it starts.
+    for (uint16_t at : {0x0030, 0x0040, 0x1000}) {
+        d = decode({intelRecord(0x00, at, {}), ":00000001FF"}, 64);
+        EXPECT_EQ(d.outcome.result, HEX_END_RECORD);
+        EXPECT_EQ(d.outcome.loadedLength, 0);
+        EXPECT_EQ(d.outcome.bytesBeyondImage, 0u);
+    }
+
+    // Data only beyond the image sets nothing either.
+    d = decode({intelRecord(0x00, 0x0040, {1, 2}), ":00000001FF"}, 64);
     EXPECT_EQ(d.outcome.result, HEX_END_RECORD);
-    EXPECT_FALSE(d.outcome.lengthSet);
     EXPECT_EQ(d.outcome.loadedLength, 0);
-
-    // ...but one starting beyond the image is refused like any other.
-    d = decode({intelRecord(0x00, 0x0040, {}), ":00000001FF"}, 64);
-    EXPECT_EQ(d.outcome.result, HEX_BEYOND_IMAGE);
-    EXPECT_EQ(d.outcome.loadedLength, 64);
+    EXPECT_EQ(d.outcome.bytesBeyondImage, 2u);
+    EXPECT_EQ(d.image, std::vector<uint8_t>(64, 0xFF));
 
     // No lines at all.
     d = decode({}, 64);
     EXPECT_EQ(d.outcome.result, HEX_LINES_RAN_OUT);
     EXPECT_EQ(d.outcome.line, 0u);
-    EXPECT_FALSE(d.outcome.lengthSet);
+    EXPECT_EQ(d.outcome.loadedLength, 0);
 }
 
 }  // namespace

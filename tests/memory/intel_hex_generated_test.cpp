@@ -112,7 +112,6 @@ TEST_P(GeneratedHex, DecodesAsSrecCatReadsIt) {
     EXPECT_EQ(d.outcome.result, c.result);
     EXPECT_EQ(firstMismatch(d.image, expectedImage), -1);
     EXPECT_EQ(d.outcome.loadedLength, static_cast<int32_t>(expectedEnd));
-    EXPECT_TRUE(d.outcome.lengthSet);
     EXPECT_EQ(d.outcome.bytesBeyondImage, 0u);
     EXPECT_EQ(d.outcome.line, c.result == lorvane::HEX_END_RECORD ? lines.size() : 0u);
 }

@@ -73,41 +73,53 @@ TEST(ShippedBootloaderFacts, Mega2560BootloaderSitsAt0x3E000) {
     EXPECT_EQ(d.image[0x3F728], 0xFF);
 }
 
-// On an ATmega1280-sized image the 2560 bootloader starts beyond the end.
+// On an ATmega1280-sized image the 2560 bootloader lies wholly beyond the
+// end: nothing is stored, and every data byte of the file is counted.
 TEST(ShippedBootloaderFacts, Mega2560BootloaderDoesNotFitAnATmega1280) {
     const std::string path =
         std::string(LORVANE_ARDUINO_BOOTLOADERS) + "/stk500v2/stk500boot_v2_mega2560.hex";
-    Decoded d = decode(readLines(path), 131072);
-    EXPECT_EQ(d.outcome.result, lorvane::HEX_BEYOND_IMAGE);
-    EXPECT_EQ(d.outcome.address, 0x3E000u);
-    EXPECT_EQ(d.outcome.line, 2u);
-    EXPECT_EQ(d.outcome.loadedLength, 131072);
+    const std::vector<std::string> lines = readLines(path);
+    std::size_t dataBytes = 0;
+    for (const std::string& l : lines)
+        if (l.substr(7, 2) == "00") dataBytes += std::stoul(l.substr(1, 2), nullptr, 16);
+    ASSERT_GT(dataBytes, 0x1000u);
+    Decoded d = decode(lines, 131072);
+    EXPECT_EQ(d.outcome.result, HEX_END_RECORD);
+    EXPECT_EQ(d.outcome.bytesBeyondImage, dataBytes);
+    EXPECT_EQ(d.outcome.loadedLength, 0);
     EXPECT_EQ(d.image, std::vector<uint8_t>(131072, 0xFF));
 }
 
 // Debian's optiboot builds for the ATmega168 and ATmega328 are 20 bytes too
 // long: their code runs on from the last 512 bytes of the flash past its
-// end (records at 0x4000 / 0x8000 on line 33), and a version word for the
-// last flash word follows. Decoding stops at the first record past the end;
-// all before it is stored. (srec_cat refuses the files whole, for the
-// version word lands on code: its oracle reads the first 32 lines.)
+// end (records at 0x4000 / 0x8000 on lines 33 and 34), and a record for the
+// last flash word, the version 4.4, follows. Every byte inside the flash is
+// stored, the version over the code it rewrites (as srec_cat -multiple
+// reads the file), the 20 bytes past the end are counted, and nothing
+// stops the decoding.
 class OptibootPastTheFlash : public testing::TestWithParam<BootloaderCase> {};
 
-TEST_P(OptibootPastTheFlash, StopsAtTheFirstRecordBeyond) {
+TEST_P(OptibootPastTheFlash, StoresAllInsideAndTheLaterVersionWord) {
     const BootloaderCase& c = GetParam();
     const std::string path = std::string(LORVANE_ARDUINO_BOOTLOADERS) + "/" + c.file;
     std::vector<std::string> lines = readLines(path);
     ASSERT_EQ(lines.size(), 37u);
     const std::string head = scratchDir() + "head.hex";
     writeLines(head, std::vector<std::string>(lines.begin(), lines.begin() + 32));
+    const std::vector<uint8_t> code = oracleImage(head, c.flashSize);
+    ASSERT_NE(code[c.flashSize - 2], 0x04) << "the version word no longer lands on code";
 
     Decoded d = decode(lines, c.flashSize);
-    EXPECT_EQ(d.outcome.result, lorvane::HEX_BEYOND_IMAGE);
-    EXPECT_EQ(d.outcome.line, 33u);
-    EXPECT_EQ(d.outcome.address, c.flashSize);
+    EXPECT_EQ(d.outcome.result, HEX_END_RECORD);
+    EXPECT_EQ(d.outcome.line, 37u);
     EXPECT_EQ(d.outcome.loadedLength, static_cast<int32_t>(c.flashSize));
-    EXPECT_EQ(d.outcome.bytesBeyondImage, 0u);
-    EXPECT_EQ(firstMismatch(d.image, oracleImage(head, c.flashSize)), -1);
+    EXPECT_EQ(d.outcome.bytesBeyondImage, 20u);
+    EXPECT_EQ(d.image[c.flashSize - 2], 0x04);
+    EXPECT_EQ(d.image[c.flashSize - 1], 0x04);
+    EXPECT_EQ(firstMismatch(d.image, oracleImage(path, c.flashSize)), -1);
+    std::vector<uint8_t> expected = code;
+    expected[c.flashSize - 2] = expected[c.flashSize - 1] = 0x04;
+    EXPECT_EQ(firstMismatch(d.image, expected), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arduino, OptibootPastTheFlash,
