@@ -119,10 +119,13 @@ void EndWithTransferFailure(USBASPFrm& f, const RunStep& step) {
     const wxString name = TransferName(step.work, step.memory);
     const TransferRecord r = f.Transfer->record();
     wxString text;
-    if (f.Sequencer.transferId != 0 && r.id == f.Sequencer.transferId)
+    if (f.Sequencer.transferId != 0 && r.id == f.Sequencer.transferId) {
         text = wxString::Format(wxS("%s在地址0x%04X处失败，操作未完成！"), name, r.failedAddress);
-    else
+        // A programmer that vanished or stopped answering is no chip fault.
+        if (r.end == TransferEnd::LinkLost) text = wxS("编程器连接中断：") + text;
+    } else {
         text = name + wxS("未能开始，操作未完成！");
+    }
     Label(f, name + wxS("...失败"));
     Status(f, text);
     wxMessageBox(text, wxS("出错了！"), wxOK | wxICON_ERROR, &f);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "emulator/state_file.h"
+#include "memory/transfer_monitor.h"
 #include "tests/gui_sequencer/run_fixture.h"
 
 namespace {
@@ -166,6 +167,54 @@ TEST_F(Run, AFailedEraseIsReportedAndTheRunStillWrites) {
     ExpectCompleted();
 }
 
+// A programmer that goes away or stops answering mid-write is named as the
+// cause, with the step and the block's address; a short reply is reported
+// as the block that failed. The chip holds every block before it.
+TEST_F(Run, ALostProgrammerIsNamedWithTheStepAndAddress) {
+    struct Case {
+        const char* name;
+        int fault;  // 0 unplugged, 1 timeout, 2 short reply
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unplug", 0, "编程器连接中断：写入Flash在地址0x2E80处失败，操作未完成！"},
+        {"timeout", 1, "编程器连接中断：写入Flash在地址0x2E80处失败，操作未完成！"},
+        {"short reply", 2, "写入Flash在地址0x2E80处失败，操作未完成！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bed->plug();
+        Use("ATmega328P");
+        const Bytes image = Pattern(0x3000, 71);
+        LoadFlash(image);
+        TickOptions({frame->WxChkChipFlashBurn});
+        Click(frame->WxBtnPrograme);
+        ASSERT_TRUE(TickTo(7));
+        dialogs.shown.clear();
+        ClearBus();
+        // From here block k goes out as requests 2k+1 (set long address) and
+        // 2k+2 (the write); 0x2E80 is block 93.
+        if (c.fault == 0) bed->unplugAfter(186);
+        if (c.fault == 1) bed->timeoutAt(188);
+        if (c.fault == 2) bed->shortReplyAt(188);
+        dialogs.Answer(wxID_OK);
+        ASSERT_TRUE(RunToIdle());
+        bed->unplugAfter(0);
+        bed->timeoutAt(0);
+        bed->shortReplyAt(0);
+
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].message, c.message);
+        EXPECT_EQ(dialogs.shown[0].caption, "出错了！");
+        EXPECT_EQ(Status(), c.message);
+        EXPECT_EQ(U8(frame->WxStaProgStatus->GetLabel()), "写入Flash...失败");
+        const Bytes flash = bed->flash();
+        EXPECT_TRUE(std::equal(image.begin(), image.begin() + 0x2E80, flash.begin()));
+        EXPECT_TRUE(std::all_of(flash.begin() + 0x2F00, flash.begin() + 0x3000,
+                                [](uint8_t b) { return b == 0xFF; }));
+    }
+}
+
 TEST_F(Run, AVerifyDifferenceStopsAtStep12WithTheFirstAddress) {
     FastATmega8();
     Bytes image(0x40, 0xF0);
@@ -252,6 +301,59 @@ TEST_F(Run, ReadBackShowsTheChipAndKeepsTheFile) {
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(Cell(frame->WxGridEEPROM, 0, 0), "5A");
     EXPECT_EQ(frame->EEPROMReadBuf[0], 0x5A);
+}
+
+// The flash view shows the last read-back while the next one reads the
+// chip: the worker fills a buffer of its own, which the view gets when the
+// read is complete.
+TEST_F(Run, TheFlashViewKeepsTheLastReadBackUntilTheNextIsComplete) {
+    Use("ATmega328P");
+    const Bytes first = Pattern(32768, 81), second = Pattern(32768, 82);
+    const auto shows = [this](const Bytes& bytes) {
+        for (int row : {0, 700, 2047})
+            for (int col : {0, 9, 15}) {
+                const uint8_t b = bytes[static_cast<size_t>(16 * row + col)];
+                if (Cell(frame->WxGridFlash, row, col) != U8(wxString::Format(wxS("%02X"), b)))
+                    return false;
+            }
+        return true;
+    };
+    bed->setFlash(0, first);
+    ClickTool(1080);
+    ASSERT_TRUE(RunToIdle());
+    ASSERT_TRUE(shows(first));
+
+    bed->setFlash(0, second);
+    ClickTool(1080);
+    ASSERT_EQ(frame->ProgStatus, 18);
+    Tick();  // starts the read
+    ASSERT_EQ(frame->ProgStatus, 19);
+    // With the programmer held still the read cannot end meanwhile.
+    bool running = false, showsFirst = false;
+    bed->with([&](lorvane::emu::VirtualUsbasp&) {
+        running = frame->Transfer->record().running;
+        showsFirst = shows(first);
+    });
+    ASSERT_TRUE(running);
+    EXPECT_TRUE(showsFirst);
+    // And on every repaint while it runs.
+    int looks = 0;
+    wxStopWatch watch;
+    while (frame->ProgStatus == 19 && watch.Time() < 60000) {
+        if (frame->Transfer->record().running) {
+            frame->WxGridFlash->ForceRefresh();
+            frame->WxGridFlash->Update();
+            EXPECT_TRUE(shows(first)) << "look " << looks;
+            ++looks;
+        }
+        Tick();
+        YieldFor(2);
+    }
+    EXPECT_EQ(frame->ProgStatus, 0);
+    EXPECT_GT(looks, 0);
+    EXPECT_TRUE(shows(second));
+    ASSERT_EQ(frame->FlashReadBuf.size(), second.size());
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), frame->FlashReadBuf.begin()));
 }
 
 // What a run writes, avrdude verifies on the same chip state.
