@@ -100,31 +100,105 @@ TEST_F(Run, WithNoStepTickedTenTicksReachTheCompletion) {
     ExpectCompleted();
 }
 
-// A No to the question before a risky fuse write (here an outside clock
-// for a chip on its internal RC) is a failed fuse step: the fuses stay, the
-// lock step and the completion follow.
-TEST_F(Run, NoToTheFuseWarningFailsStep15AndTheRunGoesOn) {
-    FastATmega8();
-    LoadFlash();
-    frame->FuseValue = 0xEFD9FF;
-    frame->LockValue = 0xFC;
-    TickOptions({frame->WxChkChipFlashBurn, frame->WxChkFuseBurn, frame->WxChkChipLock});
-    Click(frame->WxBtnPrograme);
-    const std::array<uint8_t, 3> before = bed->fuses();
-    ClearBus();
-    dialogs.Answer(wxID_NO);  // the fuse warning
-    dialogs.Answer(wxID_OK);  // 编程操作完成！
-    ASSERT_TRUE(RunToIdle());
-    ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[0].message.rfind("将把时钟源由内部振荡器改为", 0), 0u)
-        << dialogs.shown[0].message;
-    EXPECT_NE(dialogs.shown[0].style & wxNO_DEFAULT, 0);
-    EXPECT_TRUE(SawStatus("写熔丝失败"));
-    EXPECT_TRUE(SawStatus("写锁定位成功"));
-    EXPECT_EQ(bed->fuses(), before);
-    EXPECT_EQ(bed->lockByte() & 0x3F, 0x3C);
-    EXPECT_GT(Writes(kWriteFlash), 0u);
-    ExpectCompleted();
+// A fuse or lock step that does not succeed (a No to the question before a
+// risky fuse write, a programmer that does not answer the fuse or the lock
+// write) lets the run go on; its end names the failed steps instead of
+// reporting completion, and the status bar keeps their texts. The chip holds
+// what the run says it wrote and nothing the failed steps would have.
+TEST_F(Run, ARunPastFailedFuseOrLockStepsNamesThemAtTheEnd) {
+    struct Case {
+        const char* name;
+        uint32_t fuses;
+        bool declineFuses;  // the fuse value asks; answered No
+        bool fuseFault;     // the high fuse write times out
+        bool lockFault;     // the lock write times out
+        const char* failed;
+        const char* status;
+        const char* label;
+        const char* operationBox;  // the failing operation's own box
+    };
+    const Case cases[] = {
+        {"fuses declined", 0xEFD9FF, true, false, false, "写熔丝位", "写熔丝失败",
+         "写熔丝位...失败", nullptr},
+        {"fuse write fails", 0xE4D1FF, false, true, false, "写熔丝位", "写熔丝失败",
+         "写熔丝位...失败", "写高位熔丝失败！"},
+        {"lock write fails", 0xE4D1FF, false, false, true, "写锁定位", "写锁定位失败",
+         "写锁定位...失败", "写锁定位出错！"},
+        {"both", 0xEFD9FF, true, false, true, "写熔丝位、写锁定位", "写熔丝失败，写锁定位失败",
+         "写锁定位...失败", "写锁定位出错！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bed->replaceChip("ATmega8");
+        FastATmega8();
+        const Bytes image = Pattern(256, 60);
+        LoadFlash(image);
+        frame->FuseValue = c.fuses;
+        frame->LockValue = 0xFC;
+        TickOptions({frame->WxChkChipFlashBurn, frame->WxChkFuseBurn, frame->WxChkChipLock});
+        dialogs.shown.clear();
+        labels.clear();
+        statuses.clear();
+        Click(frame->WxBtnPrograme);
+        const std::array<uint8_t, 3> fusesBefore = bed->fuses();
+        const uint8_t lockBefore = bed->lockByte();
+        if (c.declineFuses) dialogs.Answer(wxID_NO);
+        if (c.fuseFault) {
+            ASSERT_TRUE(TickTo(15));
+            const int n = RequestOfCommand([](const lorvane::IspBytes& b) {
+                return b[0] == 0xAC && b[1] == 0xA8;  // write high fuse
+            });
+            ASSERT_GT(n, 0);
+            bed->timeoutAt(n);
+        }
+        if (c.lockFault) {
+            ASSERT_TRUE(TickTo(16));
+            const int n = RequestOfCommand([](const lorvane::IspBytes& b) {
+                return b[0] == 0xAC && b[1] == 0xE0;  // write lock bits
+            });
+            ASSERT_GT(n, 0);
+            bed->timeoutAt(n);
+        }
+        if (c.operationBox) dialogs.Answer(wxID_OK);
+        dialogs.Answer(wxID_OK);  // the end of the run
+        ASSERT_TRUE(RunToIdle());
+        bed->timeoutAt(0);
+
+        ASSERT_FALSE(dialogs.shown.empty());
+        const ShownDialog& end = dialogs.shown.back();
+        EXPECT_EQ(end.message, std::string("编程操作结束，以下步骤未成功：") + c.failed);
+        EXPECT_EQ(end.caption, "出错了！");
+        EXPECT_TRUE(HasErrorIcon(end.style));
+        const std::vector<std::string> messages = Messages();
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), "编程操作完成！"), 0);
+        if (c.declineFuses) {
+            EXPECT_EQ(dialogs.shown[0].message.rfind("将把时钟源由内部振荡器改为", 0), 0u)
+                << dialogs.shown[0].message;
+            EXPECT_NE(dialogs.shown[0].style & wxNO_DEFAULT, 0);
+        }
+        if (c.operationBox) {
+            EXPECT_NE(std::find(messages.begin(), messages.end(), c.operationBox), messages.end());
+        }
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(U8(frame->WxStaProgStatus->GetLabel()), c.label);
+        EXPECT_EQ(frame->ProgStatus, 0);
+
+        // The chip: the flash written, the fuses and lock as the window says.
+        const Bytes flash = bed->flash();
+        EXPECT_TRUE(SawLabel("写入Flash...完成"));
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), flash.begin()));
+        const bool fusesFailed = c.declineFuses || c.fuseFault;
+        EXPECT_EQ(SawStatus("写熔丝成功"), !fusesFailed);
+        if (fusesFailed)
+            EXPECT_EQ(bed->fuses(), fusesBefore);
+        else
+            EXPECT_EQ(bed->fuses(), (std::array<uint8_t, 3>{0xE4, 0xD1, 0xFF}));
+        EXPECT_EQ(SawStatus("写锁定位成功"), !c.lockFault);
+        if (c.lockFault)
+            EXPECT_EQ(bed->lockByte(), lockBefore);
+        else
+            EXPECT_EQ(bed->lockByte() & 0x3F, 0x3C);
+    }
 }
 
 TEST_F(Run, ANonBlankChipStopsTheRunBeforeAnythingIsWritten) {
@@ -151,20 +225,61 @@ TEST_F(Run, ANonBlankChipStopsTheRunBeforeAnythingIsWritten) {
     }
 }
 
-TEST_F(Run, AFailedEraseIsReportedAndTheRunStillWrites) {
-    FastATmega8();
-    LoadFlash();
-    TickOptions({frame->WxChkChipErasure, frame->WxChkChipFlashBurn});
-    Click(frame->WxBtnPrograme);
-    ClearBus();
-    // Step 2: connect, enable programming, then the erase instruction.
-    bed->shortReplyAt(3);
-    dialogs.Answer(wxID_OK);  // 擦除目标芯片出错！
-    dialogs.Answer(wxID_OK);  // 编程操作完成！
-    ASSERT_TRUE(RunToIdle());
-    EXPECT_TRUE(SawStatus("目标芯片擦取失败"));
-    EXPECT_GT(Writes(kWriteFlash), 0u);
-    ExpectCompleted();
+// A failed erase disconnects, and a failed signature check leaves the chip
+// out of programming mode: the run ends there, as a failed transfer ends it.
+// No write follows (the chip keeps its erased flash), and nothing says the
+// chip was written or the run completed.
+TEST_F(Run, AFailedEraseOrSignatureCheckEndsTheRunBeforeAnyWrite) {
+    struct Case {
+        const char* name;
+        bool signature;  // the check in step 1 fails; otherwise the erase
+        const char* box;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"erase", false, "擦除目标芯片出错！", "芯片擦除...失败"},
+        {"signature", true, "进入编程模式失败！", "读识别字...失败"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bed->replaceChip("ATmega8");
+        FastATmega8();
+        LoadFlash();
+        TickOptions({c.signature ? frame->WxChkReadID : frame->WxChkChipErasure,
+                     frame->WxChkChipFlashBurn});
+        Click(frame->WxBtnPrograme);
+        ASSERT_EQ(frame->ProgStatus, 1);
+        const size_t tonesBefore = Tones().size();
+        dialogs.shown.clear();
+        labels.clear();
+        statuses.clear();
+        ClearBus();
+        if (c.signature) {
+            // A loose cable: the chip does not answer the check and is back
+            // on the cable when its box is closed.
+            bed->setChipConnected(false);
+            dialogs.whileShown = [this](const ShownDialog&) { bed->setChipConnected(true); };
+        } else {
+            bed->shortReplyAt(3);  // step 2: connect, enable programming, the erase
+        }
+        dialogs.Answer(wxID_OK);  // the step's own box
+        ASSERT_TRUE(RunToIdle());
+        dialogs.whileShown = nullptr;
+        bed->shortReplyAt(0);
+
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].message, c.box);
+        EXPECT_EQ(frame->ProgStatus, 0);
+        EXPECT_EQ(U8(frame->WxStaProgStatus->GetLabel()), c.label);
+        if (!c.signature) {
+            EXPECT_EQ(Status(), "目标芯片擦取失败");
+        }
+        EXPECT_FALSE(SawLabel("写入Flash...完成"));
+        EXPECT_FALSE(SawStatus("Flash写入完成"));
+        EXPECT_EQ(Tones().size(), tonesBefore) << "no completion tones";
+        const Bytes flash = bed->flash();
+        EXPECT_TRUE(std::all_of(flash.begin(), flash.end(), [](uint8_t b) { return b == 0xFF; }));
+    }
 }
 
 // A programmer that goes away or stops answering mid-write is named as the
