@@ -307,7 +307,8 @@ StepResult ChipStep(USBASPFrm& f, const RunStep& step, bool& showState) {
     const wxString status = ChipStepStatus(step.work, ok);
     if (!status.empty()) Status(f, status);
     if (ok) return StepResult::Done;
-    // The operation has shown its own box; the label keeps the failure.
+    // The operation has said why (its box or status text); the label keeps
+    // the failure in view.
     Label(f, ChipStepName(step.work) + wxS("...失败"));
     if (!failureEndsRun(step.work)) {
         f.Sequencer.failures.add(step.work);
