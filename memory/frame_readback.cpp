@@ -3,6 +3,7 @@
 // mode, prepares its buffer and starts the worker; the step after it judges
 // the buffer once the gauge reads 100.
 #include <algorithm>
+#include <memory>
 
 #include "chip/frame_chip_session.h"
 #include "devices/image_size.h"
@@ -14,20 +15,23 @@
 
 namespace {
 
-// Starts a read of `length` bytes of memory `which` into `buffer`, which is
-// replaced by `size` bytes of `fill` once the chip is in programming mode.
-int StartRead(USBASPFrm& f, unsigned char which, std::vector<unsigned char>& buffer, int size,
+// Starts a read of `length` bytes of memory `which` into `size` bytes of
+// `fill` that belong to the transfer; a complete read replaces `target` with
+// them on the GUI thread. Until then `target` keeps what it held, and the
+// grid that may show it never sees a buffer being filled.
+int StartRead(USBASPFrm& f, unsigned char which, std::vector<unsigned char>& target, int size,
               unsigned char fill, int length) {
     if (which > 1) return 0;
     lorvane::TransferStart start(f, which, lorvane::TransferKind::Read);
     if (!start.claimed()) return 0;
     if (!lorvane::OpenChipSession(f)) return 0;
-    buffer.assign(static_cast<size_t>(size), fill);
-    buffer.shrink_to_fit();
+    auto buffer = std::make_shared<std::vector<unsigned char>>(static_cast<size_t>(size), fill);
     auto* thread = new ChipPageReadThread(&f);
     if (!start.created(thread)) return 0;
     thread->Memory = which;
-    thread->Data = buffer.data();
+    thread->Buffer = buffer;
+    thread->Target = &target;
+    thread->Data = buffer->data();
     thread->Length = std::clamp(length, 0, size);
     return start.run(thread) ? 1 : 0;
 }

@@ -1,7 +1,8 @@
 // The transfer workers and the write starter. A worker never touches a
 // widget: progress goes to the GUI thread as a queued call, and the final 100
 // is queued only after the worker's last access to the image or buffer, so
-// a gauge at 100 still means the transfer is complete.
+// a gauge at 100 still means the transfer is complete. A read fills a buffer
+// of its own, which the GUI thread takes over together with the 100.
 #include "memory/transfer_threads.h"
 
 #include <algorithm>
@@ -42,8 +43,7 @@ wxThread::ExitCode RunWorker(Thread& t, Transfer transfer) {
         }
     }
     monitor->finish(outcome);
-    if (outcome.end == lorvane::TransferEnd::Complete && !monitor->stopRequested())
-        t.RefreshProgress(100);
+    if (outcome.end == lorvane::TransferEnd::Complete && !monitor->stopRequested()) t.Completed();
     monitor->workerExited();
     return nullptr;
 }
@@ -55,6 +55,10 @@ ChipPageWriteThread::ChipPageWriteThread(USBASPFrm* owner)
 
 void ChipPageWriteThread::RefreshProgress(unsigned char percent) {
     QueueProgress(Owner, percent);
+}
+
+void ChipPageWriteThread::Completed() {
+    QueueProgress(Owner, 100);
 }
 
 wxThread::ExitCode ChipPageWriteThread::Entry() {
@@ -70,6 +74,16 @@ ChipPageReadThread::ChipPageReadThread(USBASPFrm* owner)
 
 void ChipPageReadThread::RefreshProgress(unsigned char percent) {
     QueueProgress(Owner, percent);
+}
+
+void ChipPageReadThread::Completed() {
+    USBASPFrm* owner = Owner;
+    std::shared_ptr<std::vector<unsigned char>> bytes = Buffer;
+    std::vector<unsigned char>* target = Target;
+    owner->CallAfter([owner, bytes, target] {
+        if (target != nullptr && bytes) *target = std::move(*bytes);
+        owner->SetProgress(100);
+    });
 }
 
 wxThread::ExitCode ChipPageReadThread::Entry() {

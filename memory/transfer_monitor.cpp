@@ -19,6 +19,7 @@ void TransferMonitor::abandon() {
     record_.running = false;
     record_.finished = true;
     record_.failed = true;
+    record_.end = TransferEnd::Stopped;
     --liveWorkers_;
     exited_.notify_all();
 }
@@ -28,6 +29,7 @@ void TransferMonitor::finish(const TransferOutcome& outcome) {
     record_.running = false;
     record_.finished = true;
     record_.failed = outcome.end != TransferEnd::Complete;
+    record_.end = outcome.end;
     record_.failedAddress = outcome.failedAddress;
 }
 

@@ -19,9 +19,10 @@ struct TransferRecord {
     int memory = 0;  // 0 flash, 1 EEPROM
     TransferKind kind = TransferKind::Read;
     // How the last finished transfer ended; failed covers a failed block, a
-    // stop and a worker that could not take the programmer.
+    // lost link, a stop and a worker that could not take the programmer.
     bool finished = false;
     bool failed = false;
+    TransferEnd end = TransferEnd::Complete;  // why it failed, when it did
     uint32_t failedAddress = 0;
 };
 

@@ -34,6 +34,12 @@ struct ProgressReporter {
     }
 };
 
+// How a block request that moved `moved` bytes, not the block's length, ends
+// the transfer: a negative count is the bus's error, not the programmer's.
+TransferOutcome blockFailure(int moved, uint32_t address) {
+    return {moved < 0 ? TransferEnd::LinkLost : TransferEnd::BlockFailed, address};
+}
+
 }  // namespace
 
 TransferOutcome runWriteTransfer(int memory, const uint8_t* data, int length, int pageSize,
@@ -51,8 +57,7 @@ TransferOutcome runWriteTransfer(int memory, const uint8_t* data, int length, in
         const int moved =
             request(false, function, writeBlockRequest(block.address, pageSize, block.flags), bytes,
                     static_cast<int>(block.length));
-        if (moved != static_cast<int>(block.length))
-            return {TransferEnd::BlockFailed, block.address};
+        if (moved != static_cast<int>(block.length)) return blockFailure(moved, block.address);
         reporter.blockDone(block.address);
     }
     return {TransferEnd::Complete, 0};
@@ -70,8 +75,7 @@ TransferOutcome runReadTransfer(int memory, uint8_t* data, int length,
         SetLongAddress(request, block.address);
         const int moved = request(true, function, readBlockRequest(block.address),
                                   data + block.address, static_cast<int>(block.length));
-        if (moved != static_cast<int>(block.length))
-            return {TransferEnd::BlockFailed, block.address};
+        if (moved != static_cast<int>(block.length)) return blockFailure(moved, block.address);
         reporter.blockDone(block.address);
     }
     return {TransferEnd::Complete, 0};

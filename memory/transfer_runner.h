@@ -19,7 +19,17 @@ using ProgressFn = std::function<void(int percent)>;
 // Asked between blocks; true stops the transfer there.
 using StopFn = std::function<bool()>;
 
-enum class TransferEnd { Complete, BlockFailed, Stopped, BadMemory };
+enum class TransferEnd {
+    Complete,
+    // The programmer answered a block request but moved another number of
+    // bytes than the block holds.
+    BlockFailed,
+    // A block request failed on the bus (negative result: the device is gone,
+    // it stalled or did not answer in time); the link is closed after it.
+    LinkLost,
+    Stopped,
+    BadMemory,
+};
 
 struct TransferOutcome {
     TransferEnd end = TransferEnd::Complete;

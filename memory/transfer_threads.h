@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class USBASPFrm;
 
@@ -22,6 +23,8 @@ public:
     ExitCode Entry() override;
     // Hands the percentage to the GUI thread, which shows it.
     void RefreshProgress(unsigned char percent);
+    // After the last block: the GUI thread shows 100.
+    void Completed();
 
     int Memory = 0;
     int PageSize = 0;
@@ -41,12 +44,19 @@ public:
     ~ChipPageReadThread() override = default;
     ExitCode Entry() override;
     void RefreshProgress(unsigned char percent);
+    // After the last block: the GUI thread moves Buffer into Target, then
+    // shows 100.
+    void Completed();
 
     int Memory = 0;
-    unsigned char* Data = nullptr;
+    unsigned char* Data = nullptr;  // into Buffer
     int Length = 0;
     USBASPFrm* Owner = nullptr;
 
     uint64_t ClaimToken = 0;
     std::shared_ptr<lorvane::TransferMonitor> Monitor;
+    // The worker fills a buffer of the transfer's own: the frame's buffer
+    // (Target) may be on show in a grid the GUI thread repaints meanwhile.
+    std::shared_ptr<std::vector<unsigned char>> Buffer;
+    std::vector<unsigned char>* Target = nullptr;
 };

@@ -3,6 +3,8 @@
 // comes from the step table (run_steps.h); this file does the window's part.
 #include "sequencer/frame_sequencer.h"
 
+#include <vector>
+
 #include "chip/frame_chip_session.h"
 #include "frame/USBASPFrm.h"
 #include "memory/frame_judgements.h"
@@ -119,10 +121,13 @@ void EndWithTransferFailure(USBASPFrm& f, const RunStep& step) {
     const wxString name = TransferName(step.work, step.memory);
     const TransferRecord r = f.Transfer->record();
     wxString text;
-    if (f.Sequencer.transferId != 0 && r.id == f.Sequencer.transferId)
+    if (f.Sequencer.transferId != 0 && r.id == f.Sequencer.transferId) {
         text = wxString::Format(wxS("%s在地址0x%04X处失败，操作未完成！"), name, r.failedAddress);
-    else
+        // A programmer that vanished or stopped answering is no chip fault.
+        if (r.end == TransferEnd::LinkLost) text = wxS("编程器连接中断：") + text;
+    } else {
         text = name + wxS("未能开始，操作未完成！");
+    }
     Label(f, name + wxS("...失败"));
     Status(f, text);
     wxMessageBox(text, wxS("出错了！"), wxOK | wxICON_ERROR, &f);
@@ -215,6 +220,51 @@ StepResult WaitStep(USBASPFrm& f, const RunStep& step, bool& showState) {
     return r;
 }
 
+// A one-shot step as its label and the run's end name it.
+wxString ChipStepName(StepWork work) {
+    switch (work) {
+        case StepWork::Signature:
+            return wxS("读识别字");
+        case StepWork::Erase:
+            return wxS("芯片擦除");
+        case StepWork::WriteFuses:
+            return wxS("写熔丝位");
+        default:
+            return wxS("写锁定位");
+    }
+}
+
+// The status text of a one-shot step; the signature check has none.
+wxString ChipStepStatus(StepWork work, bool ok) {
+    switch (work) {
+        case StepWork::Erase:
+            return ok ? wxS("目标芯片擦取成功") : wxS("目标芯片擦取失败");
+        case StepWork::WriteFuses:
+            return ok ? wxS("写熔丝成功") : wxS("写熔丝失败");
+        case StepWork::WriteLock:
+            return ok ? wxS("写锁定位成功") : wxS("写锁定位失败");
+        default:
+            return wxString();
+    }
+}
+
+// The end of a run that went past failed steps: their status texts stay in
+// the status bar and the box names them.
+void ReportFailedSteps(USBASPFrm& f, const std::vector<StepWork>& failed) {
+    wxString names, statuses;
+    for (StepWork work : failed) {
+        if (!names.empty()) {
+            names += wxS("、");
+            statuses += wxS("，");
+        }
+        names += ChipStepName(work);
+        statuses += ChipStepStatus(work, false);
+    }
+    Status(f, statuses);
+    wxMessageBox(wxS("编程操作结束，以下步骤未成功：") + names, wxS("出错了！"),
+                 wxOK | wxICON_ERROR, &f);
+}
+
 StepResult Complete(USBASPFrm& f) {
     f.ProgStatus = kIdleState;
     for (int i = 0; i < 2; ++i) {
@@ -222,7 +272,11 @@ StepResult Complete(USBASPFrm& f) {
         SleepMs(50);
     }
     usbaspDisconnect();
-    Notice(f, wxS("编程操作完成！"));
+    const std::vector<StepWork> failed = f.Sequencer.failures.steps();
+    if (failed.empty())
+        Notice(f, wxS("编程操作完成！"));
+    else
+        ReportFailedSteps(f, failed);
     return StepResult::Done;
 }
 
@@ -230,26 +284,39 @@ StepResult Complete(USBASPFrm& f) {
 StepResult ChipStep(USBASPFrm& f, const RunStep& step, bool& showState) {
     const UsbaspClaim claim;
     if (!claim) return StepResult::Waiting;
+    bool ok = true;
     switch (step.work) {
         case StepWork::Signature:
-            f.ReadID();
-            if (!ContinueDespiteMismatch(f)) {
+            ok = f.ReadID() == 1;
+            if (ok && !ContinueDespiteMismatch(f)) {
                 f.ProgStatus = kIdleState;
                 showState = false;
                 return StepResult::EndRun;
             }
             break;
         case StepWork::Erase:
-            Status(f, f.EraseTarget() ? wxS("目标芯片擦取成功") : wxS("目标芯片擦取失败"));
+            ok = f.EraseTarget();
             break;
         case StepWork::WriteFuses:
-            Status(f, f.WriteFuseBit() ? wxS("写熔丝成功") : wxS("写熔丝失败"));
+            ok = f.WriteFuseBit();
             break;
         default:
-            Status(f, f.WriteLockBit() ? wxS("写锁定位成功") : wxS("写锁定位失败"));
+            ok = f.WriteLockBit();
             break;
     }
-    return StepResult::Done;
+    const wxString status = ChipStepStatus(step.work, ok);
+    if (!status.empty()) Status(f, status);
+    if (ok) return StepResult::Done;
+    // The operation has said why (its box or status text); the label keeps
+    // the failure in view.
+    Label(f, ChipStepName(step.work) + wxS("...失败"));
+    if (!failureEndsRun(step.work)) {
+        f.Sequencer.failures.add(step.work);
+        return StepResult::Done;
+    }
+    f.ProgStatus = kIdleState;
+    showState = false;
+    return StepResult::EndRun;
 }
 
 }  // namespace
@@ -296,7 +363,9 @@ void StartSequence(USBASPFrm& f, uint8_t firstState) {
     f.Sequencer.stepRunning = true;
     const bool go = SignatureGate(f);
     f.Sequencer.stepRunning = wasRunning;
-    if (go) f.ProgStatus = firstState;
+    if (!go) return;
+    f.Sequencer.failures.clear();
+    f.ProgStatus = firstState;
 }
 
 }  // namespace lorvane

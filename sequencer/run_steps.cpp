@@ -66,6 +66,10 @@ bool startsTransfer(StepWork work) {
            work == StepWork::StartVerify || work == StepWork::StartRead;
 }
 
+bool failureEndsRun(StepWork work) {
+    return work != StepWork::WriteFuses && work != StepWork::WriteLock;
+}
+
 uint8_t nextState(uint8_t state, StepResult result) {
     const RunStep step = runStep(state);
     switch (result) {

@@ -60,6 +60,14 @@ bool waitsForTransfer(StepWork work);
 // Steps that start a transfer.
 bool startsTransfer(StepWork work);
 
+// Whether a step that did not succeed ends the run. A failed signature check
+// or erase leaves the chip out of programming mode (the erase has
+// disconnected), and the write steps rely on the programming mode the steps
+// before them left: nothing may be sent after it. A failed transfer ends the
+// run too. The fuse and lock steps open a session of their own, and the
+// run's end disconnects anyway: the run goes on past them.
+bool failureEndsRun(StepWork work);
+
 // How a step's tick ended.
 enum class StepResult {
     Skipped,  // option off

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "sequencer/run_failures.h"
+
 namespace lorvane {
 
 struct SequencerRuntime {
@@ -12,6 +14,8 @@ struct SequencerRuntime {
     // The transfer the last start step began; 0 when its starter refused or
     // failed, which the wait step reports as a transfer that never ran.
     uint64_t transferId = 0;
+    // The steps of the current run that failed while it went on.
+    RunFailures failures;
 };
 
 }  // namespace lorvane

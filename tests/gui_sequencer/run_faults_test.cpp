@@ -1,6 +1,7 @@
 // Every transfer step of a run and of the read-backs against every fault of
 // the programmer: the run ends within seconds with a failure box that says
-// which transfer did not complete; it never hangs and never reports success.
+// which transfer did not complete, and whether the programmer was lost; it
+// never hangs and never reports success.
 #include <algorithm>
 
 #include "tests/gui_sequencer/run_fixture.h"
@@ -95,6 +96,19 @@ TEST_P(RunFault, EndsTheRunWithAFailureAndNeverWithSuccess) {
                                 return d.message.find("操作未完成") != std::string::npos;
                             }),
               1);
+    // A programmer that vanished or stopped answering during a block is named
+    // as such; a short reply is the programmer's answer, not a lost link.
+    const std::string lost = "编程器连接中断：";
+    const bool named = failure->message.rfind(lost, 0) == 0;
+    const bool atBlock = failure->message.find("处失败") != std::string::npos;
+    const bool linkFault =
+        k.fault == Fault::Unplug || k.fault == Fault::Timeout || k.fault == Fault::NoProgrammer;
+    EXPECT_EQ(named, linkFault && atBlock) << failure->message;
+    // The fault is placed in a block transfer (the write steps send no
+    // connect first).
+    if (k.fault == Fault::Unplug || k.fault == Fault::Timeout || k.fault == Fault::ShortReply) {
+        EXPECT_TRUE(atBlock) << failure->message;
+    }
     bed->unplugAfter(0);
     bed->timeoutAt(0);
     bed->shortReplyAt(0);

@@ -13,17 +13,47 @@ void RunTest::Tick() {
     frame->WxTimer_sysTimer(event);
 }
 
+void RunTest::RecordedTick() {
+    states.push_back(frame->ProgStatus);
+    Tick();
+    labels.push_back(U8(frame->WxStaProgStatus->GetLabel()));
+    statuses.push_back(Status());
+}
+
 bool RunTest::RunToIdle(int timeoutMs) {
     wxStopWatch watch;
     while (watch.Time() < timeoutMs) {
-        states.push_back(frame->ProgStatus);
-        Tick();
-        labels.push_back(U8(frame->WxStaProgStatus->GetLabel()));
-        statuses.push_back(Status());
+        RecordedTick();
         if (frame->ProgStatus == 0) return true;
         YieldFor(2);
     }
     return false;
+}
+
+bool RunTest::TickTo(int state, int timeoutMs) {
+    wxStopWatch watch;
+    while (frame->ProgStatus != state && frame->ProgStatus != 0 && watch.Time() < timeoutMs) {
+        RecordedTick();
+        YieldFor(2);
+    }
+    return frame->ProgStatus == state;
+}
+
+int RunTest::RequestOfCommand(const std::function<bool(const lorvane::IspBytes&)>& isCommand) {
+    const uint8_t state = frame->ProgStatus;
+    const lorvane::emu::ChipState chip = bed->chipState();
+    ClearBus();
+    Tick();
+    const std::vector<Packet> sent = Requests();
+    bed->setChipState(chip);
+    frame->ProgStatus = state;
+    ClearBus();
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const Packet& p = sent[i];
+        if (p[1] == USBASP_FUNC_TRANSMIT && isCommand({p[2], p[3], p[4], p[5]}))
+            return static_cast<int>(i + 1);
+    }
+    return 0;
 }
 
 std::vector<wxCheckBox*> RunTest::RunOptions() const {

@@ -3,6 +3,7 @@
 // the window between ticks.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,9 +15,19 @@ protected:
     void SetUp() override;
 
     void Tick();
-    // Ticks until the run is back in state 0 (or the time is up); records the
-    // state before each tick and the label and status after it.
+    // A tick that records the state before it and the label and status after.
+    void RecordedTick();
+    // Ticks until the run is back in state 0 (or the time is up), recording.
     bool RunToIdle(int timeoutMs = 60000);
+    // Ticks until the run reaches `state` (false when it ends or the time is
+    // up), recording.
+    bool TickTo(int state, int timeoutMs = 30000);
+    // Where to put a fault: ticks the current step once on the fault-free
+    // programmer, then puts the chip and the step back as they were. Returns
+    // the number, counted from the start of that tick, of the request that
+    // carried the first ISP command `isCommand` accepts (0: none). Fault
+    // request numbers count from the end of this call.
+    int RequestOfCommand(const std::function<bool(const lorvane::IspBytes&)>& isCommand);
     // Ticks only the given run options (names as the check boxes').
     void TickOptions(const std::set<wxCheckBox*>& on);
     std::vector<wxCheckBox*> RunOptions() const;

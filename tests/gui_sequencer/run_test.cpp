@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "emulator/state_file.h"
+#include "memory/transfer_monitor.h"
 #include "tests/gui_sequencer/run_fixture.h"
 
 namespace {
@@ -99,31 +100,105 @@ TEST_F(Run, WithNoStepTickedTenTicksReachTheCompletion) {
     ExpectCompleted();
 }
 
-// A No to the question before a risky fuse write (here an outside clock
-// for a chip on its internal RC) is a failed fuse step: the fuses stay, the
-// lock step and the completion follow.
-TEST_F(Run, NoToTheFuseWarningFailsStep15AndTheRunGoesOn) {
-    FastATmega8();
-    LoadFlash();
-    frame->FuseValue = 0xEFD9FF;
-    frame->LockValue = 0xFC;
-    TickOptions({frame->WxChkChipFlashBurn, frame->WxChkFuseBurn, frame->WxChkChipLock});
-    Click(frame->WxBtnPrograme);
-    const std::array<uint8_t, 3> before = bed->fuses();
-    ClearBus();
-    dialogs.Answer(wxID_NO);  // the fuse warning
-    dialogs.Answer(wxID_OK);  // 编程操作完成！
-    ASSERT_TRUE(RunToIdle());
-    ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[0].message.rfind("将把时钟源由内部振荡器改为", 0), 0u)
-        << dialogs.shown[0].message;
-    EXPECT_NE(dialogs.shown[0].style & wxNO_DEFAULT, 0);
-    EXPECT_TRUE(SawStatus("写熔丝失败"));
-    EXPECT_TRUE(SawStatus("写锁定位成功"));
-    EXPECT_EQ(bed->fuses(), before);
-    EXPECT_EQ(bed->lockByte() & 0x3F, 0x3C);
-    EXPECT_GT(Writes(kWriteFlash), 0u);
-    ExpectCompleted();
+// A fuse or lock step that does not succeed (a No to the question before a
+// risky fuse write, a programmer that does not answer the fuse or the lock
+// write) lets the run go on; its end names the failed steps instead of
+// reporting completion, and the status bar keeps their texts. The chip holds
+// what the run says it wrote and nothing the failed steps would have.
+TEST_F(Run, ARunPastFailedFuseOrLockStepsNamesThemAtTheEnd) {
+    struct Case {
+        const char* name;
+        uint32_t fuses;
+        bool declineFuses;  // the fuse value asks; answered No
+        bool fuseFault;     // the high fuse write times out
+        bool lockFault;     // the lock write times out
+        const char* failed;
+        const char* status;
+        const char* label;
+        const char* operationBox;  // the failing operation's own box
+    };
+    const Case cases[] = {
+        {"fuses declined", 0xEFD9FF, true, false, false, "写熔丝位", "写熔丝失败",
+         "写熔丝位...失败", nullptr},
+        {"fuse write fails", 0xE4D1FF, false, true, false, "写熔丝位", "写熔丝失败",
+         "写熔丝位...失败", "写高位熔丝失败！"},
+        {"lock write fails", 0xE4D1FF, false, false, true, "写锁定位", "写锁定位失败",
+         "写锁定位...失败", "写锁定位出错！"},
+        {"both", 0xEFD9FF, true, false, true, "写熔丝位、写锁定位", "写熔丝失败，写锁定位失败",
+         "写锁定位...失败", "写锁定位出错！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bed->replaceChip("ATmega8");
+        FastATmega8();
+        const Bytes image = Pattern(256, 60);
+        LoadFlash(image);
+        frame->FuseValue = c.fuses;
+        frame->LockValue = 0xFC;
+        TickOptions({frame->WxChkChipFlashBurn, frame->WxChkFuseBurn, frame->WxChkChipLock});
+        dialogs.shown.clear();
+        labels.clear();
+        statuses.clear();
+        Click(frame->WxBtnPrograme);
+        const std::array<uint8_t, 3> fusesBefore = bed->fuses();
+        const uint8_t lockBefore = bed->lockByte();
+        if (c.declineFuses) dialogs.Answer(wxID_NO);
+        if (c.fuseFault) {
+            ASSERT_TRUE(TickTo(15));
+            const int n = RequestOfCommand([](const lorvane::IspBytes& b) {
+                return b[0] == 0xAC && b[1] == 0xA8;  // write high fuse
+            });
+            ASSERT_GT(n, 0);
+            bed->timeoutAt(n);
+        }
+        if (c.lockFault) {
+            ASSERT_TRUE(TickTo(16));
+            const int n = RequestOfCommand([](const lorvane::IspBytes& b) {
+                return b[0] == 0xAC && b[1] == 0xE0;  // write lock bits
+            });
+            ASSERT_GT(n, 0);
+            bed->timeoutAt(n);
+        }
+        if (c.operationBox) dialogs.Answer(wxID_OK);
+        dialogs.Answer(wxID_OK);  // the end of the run
+        ASSERT_TRUE(RunToIdle());
+        bed->timeoutAt(0);
+
+        ASSERT_FALSE(dialogs.shown.empty());
+        const ShownDialog& end = dialogs.shown.back();
+        EXPECT_EQ(end.message, std::string("编程操作结束，以下步骤未成功：") + c.failed);
+        EXPECT_EQ(end.caption, "出错了！");
+        EXPECT_TRUE(HasErrorIcon(end.style));
+        const std::vector<std::string> messages = Messages();
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), "编程操作完成！"), 0);
+        if (c.declineFuses) {
+            EXPECT_EQ(dialogs.shown[0].message.rfind("将把时钟源由内部振荡器改为", 0), 0u)
+                << dialogs.shown[0].message;
+            EXPECT_NE(dialogs.shown[0].style & wxNO_DEFAULT, 0);
+        }
+        if (c.operationBox) {
+            EXPECT_NE(std::find(messages.begin(), messages.end(), c.operationBox), messages.end());
+        }
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(U8(frame->WxStaProgStatus->GetLabel()), c.label);
+        EXPECT_EQ(frame->ProgStatus, 0);
+
+        // The chip: the flash written, the fuses and lock as the window says.
+        const Bytes flash = bed->flash();
+        EXPECT_TRUE(SawLabel("写入Flash...完成"));
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), flash.begin()));
+        const bool fusesFailed = c.declineFuses || c.fuseFault;
+        EXPECT_EQ(SawStatus("写熔丝成功"), !fusesFailed);
+        if (fusesFailed)
+            EXPECT_EQ(bed->fuses(), fusesBefore);
+        else
+            EXPECT_EQ(bed->fuses(), (std::array<uint8_t, 3>{0xE4, 0xD1, 0xFF}));
+        EXPECT_EQ(SawStatus("写锁定位成功"), !c.lockFault);
+        if (c.lockFault)
+            EXPECT_EQ(bed->lockByte(), lockBefore);
+        else
+            EXPECT_EQ(bed->lockByte() & 0x3F, 0x3C);
+    }
 }
 
 TEST_F(Run, ANonBlankChipStopsTheRunBeforeAnythingIsWritten) {
@@ -150,20 +225,109 @@ TEST_F(Run, ANonBlankChipStopsTheRunBeforeAnythingIsWritten) {
     }
 }
 
-TEST_F(Run, AFailedEraseIsReportedAndTheRunStillWrites) {
-    FastATmega8();
-    LoadFlash();
-    TickOptions({frame->WxChkChipErasure, frame->WxChkChipFlashBurn});
-    Click(frame->WxBtnPrograme);
-    ClearBus();
-    // Step 2: connect, enable programming, then the erase instruction.
-    bed->shortReplyAt(3);
-    dialogs.Answer(wxID_OK);  // 擦除目标芯片出错！
-    dialogs.Answer(wxID_OK);  // 编程操作完成！
-    ASSERT_TRUE(RunToIdle());
-    EXPECT_TRUE(SawStatus("目标芯片擦取失败"));
-    EXPECT_GT(Writes(kWriteFlash), 0u);
-    ExpectCompleted();
+// A failed erase disconnects, and a failed signature check leaves the chip
+// out of programming mode: the run ends there, as a failed transfer ends it.
+// No write follows (the chip keeps its erased flash), and nothing says the
+// chip was written or the run completed.
+TEST_F(Run, AFailedEraseOrSignatureCheckEndsTheRunBeforeAnyWrite) {
+    struct Case {
+        const char* name;
+        bool signature;  // the check in step 1 fails; otherwise the erase
+        const char* box;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"erase", false, "擦除目标芯片出错！", "芯片擦除...失败"},
+        {"signature", true, "进入编程模式失败！", "读识别字...失败"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bed->replaceChip("ATmega8");
+        FastATmega8();
+        LoadFlash();
+        TickOptions({c.signature ? frame->WxChkReadID : frame->WxChkChipErasure,
+                     frame->WxChkChipFlashBurn});
+        Click(frame->WxBtnPrograme);
+        ASSERT_EQ(frame->ProgStatus, 1);
+        const size_t tonesBefore = Tones().size();
+        dialogs.shown.clear();
+        labels.clear();
+        statuses.clear();
+        ClearBus();
+        if (c.signature) {
+            // A loose cable: the chip does not answer the check and is back
+            // on the cable when its box is closed.
+            bed->setChipConnected(false);
+            dialogs.whileShown = [this](const ShownDialog&) { bed->setChipConnected(true); };
+        } else {
+            bed->shortReplyAt(3);  // step 2: connect, enable programming, the erase
+        }
+        dialogs.Answer(wxID_OK);  // the step's own box
+        ASSERT_TRUE(RunToIdle());
+        dialogs.whileShown = nullptr;
+        bed->shortReplyAt(0);
+
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].message, c.box);
+        EXPECT_EQ(frame->ProgStatus, 0);
+        EXPECT_EQ(U8(frame->WxStaProgStatus->GetLabel()), c.label);
+        if (!c.signature) {
+            EXPECT_EQ(Status(), "目标芯片擦取失败");
+        }
+        EXPECT_FALSE(SawLabel("写入Flash...完成"));
+        EXPECT_FALSE(SawStatus("Flash写入完成"));
+        EXPECT_EQ(Tones().size(), tonesBefore) << "no completion tones";
+        const Bytes flash = bed->flash();
+        EXPECT_TRUE(std::all_of(flash.begin(), flash.end(), [](uint8_t b) { return b == 0xFF; }));
+    }
+}
+
+// A programmer that goes away or stops answering mid-write is named as the
+// cause, with the step and the block's address; a short reply is reported
+// as the block that failed. The chip holds every block before it.
+TEST_F(Run, ALostProgrammerIsNamedWithTheStepAndAddress) {
+    struct Case {
+        const char* name;
+        int fault;  // 0 unplugged, 1 timeout, 2 short reply
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unplug", 0, "编程器连接中断：写入Flash在地址0x2E80处失败，操作未完成！"},
+        {"timeout", 1, "编程器连接中断：写入Flash在地址0x2E80处失败，操作未完成！"},
+        {"short reply", 2, "写入Flash在地址0x2E80处失败，操作未完成！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bed->plug();
+        Use("ATmega328P");
+        const Bytes image = Pattern(0x3000, 71);
+        LoadFlash(image);
+        TickOptions({frame->WxChkChipFlashBurn});
+        Click(frame->WxBtnPrograme);
+        ASSERT_TRUE(TickTo(7));
+        dialogs.shown.clear();
+        ClearBus();
+        // From here block k goes out as requests 2k+1 (set long address) and
+        // 2k+2 (the write); 0x2E80 is block 93.
+        if (c.fault == 0) bed->unplugAfter(186);
+        if (c.fault == 1) bed->timeoutAt(188);
+        if (c.fault == 2) bed->shortReplyAt(188);
+        dialogs.Answer(wxID_OK);
+        ASSERT_TRUE(RunToIdle());
+        bed->unplugAfter(0);
+        bed->timeoutAt(0);
+        bed->shortReplyAt(0);
+
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].message, c.message);
+        EXPECT_EQ(dialogs.shown[0].caption, "出错了！");
+        EXPECT_EQ(Status(), c.message);
+        EXPECT_EQ(U8(frame->WxStaProgStatus->GetLabel()), "写入Flash...失败");
+        const Bytes flash = bed->flash();
+        EXPECT_TRUE(std::equal(image.begin(), image.begin() + 0x2E80, flash.begin()));
+        EXPECT_TRUE(std::all_of(flash.begin() + 0x2F00, flash.begin() + 0x3000,
+                                [](uint8_t b) { return b == 0xFF; }));
+    }
 }
 
 TEST_F(Run, AVerifyDifferenceStopsAtStep12WithTheFirstAddress) {
@@ -252,6 +416,59 @@ TEST_F(Run, ReadBackShowsTheChipAndKeepsTheFile) {
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(Cell(frame->WxGridEEPROM, 0, 0), "5A");
     EXPECT_EQ(frame->EEPROMReadBuf[0], 0x5A);
+}
+
+// The flash view shows the last read-back while the next one reads the
+// chip: the worker fills a buffer of its own, which the view gets when the
+// read is complete.
+TEST_F(Run, TheFlashViewKeepsTheLastReadBackUntilTheNextIsComplete) {
+    Use("ATmega328P");
+    const Bytes first = Pattern(32768, 81), second = Pattern(32768, 82);
+    const auto shows = [this](const Bytes& bytes) {
+        for (int row : {0, 700, 2047})
+            for (int col : {0, 9, 15}) {
+                const uint8_t b = bytes[static_cast<size_t>(16 * row + col)];
+                if (Cell(frame->WxGridFlash, row, col) != U8(wxString::Format(wxS("%02X"), b)))
+                    return false;
+            }
+        return true;
+    };
+    bed->setFlash(0, first);
+    ClickTool(1080);
+    ASSERT_TRUE(RunToIdle());
+    ASSERT_TRUE(shows(first));
+
+    bed->setFlash(0, second);
+    ClickTool(1080);
+    ASSERT_EQ(frame->ProgStatus, 18);
+    Tick();  // starts the read
+    ASSERT_EQ(frame->ProgStatus, 19);
+    // With the programmer held still the read cannot end meanwhile.
+    bool running = false, showsFirst = false;
+    bed->with([&](lorvane::emu::VirtualUsbasp&) {
+        running = frame->Transfer->record().running;
+        showsFirst = shows(first);
+    });
+    ASSERT_TRUE(running);
+    EXPECT_TRUE(showsFirst);
+    // And on every repaint while it runs.
+    int looks = 0;
+    wxStopWatch watch;
+    while (frame->ProgStatus == 19 && watch.Time() < 60000) {
+        if (frame->Transfer->record().running) {
+            frame->WxGridFlash->ForceRefresh();
+            frame->WxGridFlash->Update();
+            EXPECT_TRUE(shows(first)) << "look " << looks;
+            ++looks;
+        }
+        Tick();
+        YieldFor(2);
+    }
+    EXPECT_EQ(frame->ProgStatus, 0);
+    EXPECT_GT(looks, 0);
+    EXPECT_TRUE(shows(second));
+    ASSERT_EQ(frame->FlashReadBuf.size(), second.size());
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), frame->FlashReadBuf.begin()));
 }
 
 // What a run writes, avrdude verifies on the same chip state.

@@ -3,6 +3,7 @@
 // block or a stop ends it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "memory/transfer_runner.h"
@@ -22,12 +23,13 @@ struct Sent {
 
 struct RecordedLink {
     std::vector<Sent> sent;
-    int failAt = -1;  // index of the request that moves nothing
+    int failAt = -1;      // index of the request that fails
+    int failResult = 64;  // what it returns: a count, or -errno
     UsbaspRequestFn fn() {
         return [this](bool receive, uint8_t function, const RequestBytes& send, uint8_t* buffer,
                       int size) {
             sent.push_back({receive, function, send, size});
-            if (static_cast<int>(sent.size()) - 1 == failAt) return -5;
+            if (static_cast<int>(sent.size()) - 1 == failAt) return failResult;
             if (receive && function != 9)
                 for (int i = 0; i < size; ++i) buffer[i] = 0xA5;
             return size;
@@ -71,7 +73,7 @@ TEST(TransferRunner, ReadOf1024BytesReportsEveryNewPercentage) {
 TEST(TransferRunner, AShortBlockEndsTheTransferThereAndNamesItsAddress) {
     std::vector<uint8_t> buf(1000, 0);
     RecordedLink link;
-    link.failAt = 5;  // the read of the third block
+    link.failAt = 5;  // the read of the third block: half of it comes back
     const TransferOutcome out = runReadTransfer(
         1, buf.data(), 1000, link.fn(), [](int) {}, kNeverStop);
     EXPECT_EQ(out.end, TransferEnd::BlockFailed);
@@ -79,6 +81,37 @@ TEST(TransferRunner, AShortBlockEndsTheTransferThereAndNamesItsAddress) {
     EXPECT_EQ(link.sent.size(), 6u);
     EXPECT_EQ(buf[255], 0xA5);
     EXPECT_EQ(buf[256], 0x00) << "the buffer keeps its fill after a failed block";
+}
+
+// A request that fails on the bus (the programmer unplugged, a stall, a
+// timeout, or the handle an earlier error closed) is a lost link, in both
+// directions; a count the programmer answered with is a failed block.
+TEST(TransferRunner, ABusErrorIsALostLinkAndAWrongCountAFailedBlock) {
+    struct Case {
+        int result;
+        TransferEnd end;
+    };
+    const Case cases[] = {{-ENODEV, TransferEnd::LinkLost},    {-EPIPE, TransferEnd::LinkLost},
+                          {-ETIMEDOUT, TransferEnd::LinkLost}, {-1, TransferEnd::LinkLost},
+                          {0, TransferEnd::BlockFailed},       {64, TransferEnd::BlockFailed},
+                          {200, TransferEnd::BlockFailed}};
+    for (const Case& c : cases) {
+        for (bool read : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.result) + (read ? " read" : " write"));
+            std::vector<uint8_t> bytes(512, 0x33);
+            RecordedLink link;
+            link.failAt = 3;  // the second block's transfer
+            link.failResult = c.result;
+            const TransferOutcome out =
+                read ? runReadTransfer(
+                           0, bytes.data(), 512, link.fn(), [](int) {}, kNeverStop)
+                     : runWriteTransfer(
+                           0, bytes.data(), 512, 64, link.fn(), [](int) {}, kNeverStop);
+            EXPECT_EQ(out.end, c.end);
+            EXPECT_EQ(out.failedAddress, 128u);
+            EXPECT_EQ(link.sent.size(), 4u) << "nothing is sent after the failed block";
+        }
+    }
 }
 
 TEST(TransferRunner, AStopRequestEndsBetweenBlocks) {
