@@ -2,6 +2,7 @@
 
 #include "chip/signal_pattern.h"
 #include "frame/USBASPFrm.h"
+#include "memory/frame_transfer_start.h"
 #include "platform/sleep.h"
 #include "platform/tone.h"
 #include "usbasp/usbasp.h"
@@ -72,7 +73,7 @@ UsbaspClaim ClaimForOneShot(USBASPFrm& frame) {
         UsbaspClaim claim;
         if (claim) return claim;
     }
-    ChipStatus(frame, wxS("正在操作芯片，完成后才能进行此操作"));
+    ShowProgrammerBusy(frame);
     return UsbaspClaim::none();
 }
 

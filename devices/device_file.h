@@ -40,7 +40,7 @@ bool parseDeviceFile(const std::string& path, TiXmlDocument& doc);
 std::string parserText(const char* bytes, std::size_t size);
 
 // Whether the reader lets TinyXML parse `text` (from parserText): its last
-// character is complete and its elements nest at most kMaxElementDepth deep.
+// character is complete and elementDepth counts at most kMaxElementDepth.
 bool fitForParser(const std::string& text);
 
 // True when one of the last bytes starts a UTF-8 sequence longer than the

@@ -1,29 +1,27 @@
-// The nesting depth TinyXML reaches when it parses a text.
+// How deep the elements of a text nest, counted without recursion.
 //
 // TinyXML parses the children of an element by recursion, a few stack frames
 // per level, so a document nested a few hundred thousand levels deep
 // overflows the stack before TinyXML finds anything wrong with it. The reader
-// measures the depth first with a walk that follows TinyXML's parser (2.6.2)
-// step by step but keeps the open elements in a list instead of on the stack.
+// measures the depth first with a flat scan and refuses deep documents.
 #pragma once
 
 #include <cstddef>
 
 namespace lorvane {
 
-// The largest number of elements TinyXML has open at once while it parses
-// `text`, counted up to the point where it stops (at an error, or at the
-// first top-level text after the root). Markup that is not an element is
-// skipped the way TinyXML skips it: comments up to "-->", CDATA up to "]]>",
-// declarations attribute by attribute, any other "<!" or "<?" up to the first
-// ">", attribute values up to their closing quote, text with its entities
-// (which in TinyXML may span a "<"), and once the document is UTF-8 (byte
-// order mark, or a declaration whose encoding is empty or UTF-8) whole
-// multi-byte characters.
+// A depth never below the deepest nesting TinyXML (2.6.2) reaches while it
+// parses `text`, and equal to it on plain markup: elements, end tags,
+// comments, CDATA, "<!...>" and "<?...>" up to their ">", attribute values
+// in quotes, text, entities, UTF-8 characters and declarations of the form
+// <?xml name="value" ...?>. Where TinyXML might read the text otherwise (a
+// numeric character reference other than "&#" letters and digits ";", a
+// UTF-8 lead byte followed by an ASCII byte within its length, or some other
+// kind of declaration), the scan stops closing elements and counts every
+// element start from there on. Such text is refused as too deep more often
+// than needed, which costs nothing: no well-formed device file contains it.
 //
-// `text` ends at its first NUL byte and must not end inside a multi-byte
-// character (see endsInsideUtf8Sequence); characters are classified as in
-// the "C" locale, which is the program's.
+// `text` ends at its first NUL byte.
 std::size_t elementDepth(const char* text);
 
 }  // namespace lorvane

@@ -1,6 +1,7 @@
 #include "platform/tone.h"
 
 #include "platform/alsa_tone.h"
+#include "platform/sound_device.h"
 
 #include <chrono>
 #include <mutex>
@@ -38,7 +39,8 @@ void PlayTone(unsigned frequencyHz, unsigned durationMs) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     const Clock::time_point end = start + std::chrono::milliseconds(durationMs);
-    if (frequencyHz > 0 && frequencyHz < detail::kToneSampleRate / 2) {
+    if (frequencyHz > 0 && frequencyHz < detail::kToneSampleRate / 2 &&
+        detail::SoundDeviceWorthTrying()) {
         detail::PlayOnSoundDevice(frequencyHz, durationMs,
                                   end + std::chrono::milliseconds(kToneGraceMs));
     }

@@ -8,8 +8,9 @@
 
 namespace lorvane {
 
-// Plays `frequencyHz` for `durationMs` on ALSA's "default" device and returns
-// when the tone has ended: never before `durationMs` has passed, and at most a
+// Plays `frequencyHz` for `durationMs` on ALSA's "default" device, if there is
+// one to play on (see platform/sound_device.h), and returns when the tone has
+// ended: never before `durationMs` has passed, and at most a
 // short grace period (kToneGraceMs) after it, whatever the device does. A
 // frequency of 0, or one the device cannot represent, is silence of that
 // length. Safe to call from any thread; never throws.

@@ -8,8 +8,8 @@
 // helpers keep their contracts on every attribute text of a matched <IC>.
 //
 // TinyXML's own reads past its buffer are caught by a second parse against
-// a guard page (parseAgainstGuardPage), which also holds the reader's
-// nesting walk to the depth TinyXML really reaches.
+// a guard page (parseAgainstGuardPage), which also checks that the reader's
+// nesting scan never counts less than the depth TinyXML really reaches.
 //
 // Build and run with scripts/fuzz-device-xml.
 
@@ -86,10 +86,10 @@ std::size_t treeDepth(const TiXmlNode& top) {
 // more here with its terminating NUL the last byte before a page that cannot
 // be read: a read beyond the end faults at once.
 //
-// The same parse checks the nesting walk against TinyXML itself: the walk
-// never counts less than TinyXML went deep (or the reader's depth bound
-// would not protect the stack), and on a document TinyXML accepts it counts
-// exactly as deep. Inputs are short enough here for TinyXML's recursion.
+// The same parse checks the nesting scan against TinyXML itself: the scan
+// never counts less than TinyXML went deep, or the reader's depth bound
+// would not protect the stack. (It may count more.) Inputs are short enough
+// here for TinyXML's recursion.
 // Returns whether TinyXML accepted the text with a root element.
 bool parseAgainstGuardPage(const std::string& text) {
     const std::size_t size = text.size() + 1;
@@ -104,12 +104,9 @@ bool parseAgainstGuardPage(const std::string& text) {
     {
         TiXmlDocument doc;
         doc.Parse(buf, nullptr, TIXML_DEFAULT_ENCODING);
-        const std::size_t walked = lorvane::elementDepth(buf);
+        const std::size_t counted = lorvane::elementDepth(buf);
         const std::size_t built = treeDepth(doc);
-        CHECK(walked >= built, std::to_string(walked) + " < " + std::to_string(built));
-        if (!doc.Error()) {
-            CHECK(walked == built, std::to_string(walked) + " != " + std::to_string(built));
-        }
+        CHECK(counted >= built, std::to_string(counted) + " < " + std::to_string(built));
         accepted = !doc.Error() && doc.RootElement() != nullptr;
     }
     munmap(map, length + page);

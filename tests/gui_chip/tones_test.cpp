@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "frame/control_ids.h"
+#include "platform/tone.h"
 #include "tests/gui_chip/chip_frame_fixture.h"
 
 namespace {
@@ -84,6 +85,25 @@ TEST_F(Busy, OneShotOperationsWaitForARunningSequence) {
     EXPECT_TRUE(Tones().empty());
     EXPECT_TRUE(dialogs.shown.empty());
     frame->ProgStatus = 0;
+}
+
+// The signals played for real rather than recorded: this process runs under
+// the umockdev preload with a virtual programmer, as scripts/run --virtual
+// does, on a machine without a sound card.
+class RealSignals : public ChipFrameTest {};
+
+TEST_F(RealSignals, PlayUnderTheVirtualProgrammerAndTheWindowCarriesOn) {
+    lorvane::SetToneObserver(nullptr);
+    FastATmega8();
+    Toggle(frame->WxChkSound, true);
+    for (int round = 0; round < 3; ++round) {
+        Click(frame->WxBtnResetMCU);
+        Click(frame->WxBtnReadID);
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(U8(frame->ChipID), "1E9307");
+    EXPECT_TRUE(FrameAlive());
+    EXPECT_FALSE(bed->connected());
 }
 
 }  // namespace

@@ -63,10 +63,16 @@ bool SetFileDialogPath(wxFileDialog* dialog, const wxString& path, int timeoutMs
     // inside another Yield, which is where a handler's dialog runs.
     wxGUIEventLoop loop;
     wxEventLoopActivator activate(&loop);
+    // One event at a time, the path and the limit checked after each: the
+    // loop need never run dry (a timer tick plus its idle work may take longer
+    // than the timer's period).
     wxStopWatch watch;
     while (dialog->GetPath() != path && watch.Time() < timeoutMs) {
-        while (loop.Pending()) loop.Dispatch();
-        wxMilliSleep(1);
+        if (loop.Pending()) {
+            loop.Dispatch();
+        } else {
+            wxMilliSleep(1);
+        }
     }
     return dialog->GetPath() == path;
 }
