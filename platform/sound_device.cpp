@@ -37,10 +37,16 @@ bool HasPlaybackNode(const std::string& dir) {
 }
 
 bool SoundDeviceWorthTrying() {
-    static const bool hasPlayback = HasPlaybackNode("/dev/snd");
-    if (hasPlayback) return true;
     const char* config = std::getenv("ALSA_CONFIG_PATH");
-    return config != nullptr && *config != '\0';
+    if (config != nullptr && *config != '\0') return true;
+    // Under the USB test bed's preload library every failed open of a /dev
+    // path takes a slot of a small table for good, and ALSA's card probe
+    // makes dozens of them: with a sound card present the process would
+    // abort at the first tone, so the tones keep their time in silence.
+    const char* testBed = std::getenv("UMOCKDEV_DIR");
+    if (testBed != nullptr && *testBed != '\0') return false;
+    static const bool hasPlayback = HasPlaybackNode("/dev/snd");
+    return hasPlayback;
 }
 
 }  // namespace lorvane::detail
