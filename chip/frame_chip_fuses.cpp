@@ -63,7 +63,7 @@ bool USBASPFrm::ReadFuse() {
 bool USBASPFrm::WriteFuseBit() {
     // Every fuse write (button, tool, programming run) comes through here:
     // bytes that would lock the programmer out are sent only after a Yes.
-    if (!lorvane::ConfirmFuseWrite(*this)) {
+    if (!lorvane::ConfirmFuseWrite(*this, ChipFuseValue)) {
         lorvane::ChipStatus(*this, wxS("已取消写熔丝位"));
         return false;
     }
