@@ -1,6 +1,7 @@
 // Reading and writing the fuse bytes the device has, with the buttons and
 // toolbar tools that start it.
 #include <array>
+#include <optional>
 
 #include "chip/frame_chip_fuse_warning.h"
 #include "chip/frame_chip_session.h"
@@ -37,6 +38,19 @@ const wxString& WriteError(uint8_t which) {
     return kTexts[which];
 }
 
+// The bytes the device has, read from the chip in an open session; nullopt
+// when an exchange failed.
+std::optional<uint32_t> ChipFuses(USBASPFrm& f) {
+    uint32_t word = 0;
+    for (uint8_t which : kFuseBytes) {
+        if (!lorvane::fuseBytePresent(f.FuseEnableMask, which)) continue;
+        unsigned char value = 0;
+        if (!f.chipRWFuse(lorvane::kFuseRead, which, &value)) return std::nullopt;
+        word = lorvane::withFuseByte(word, which, value);
+    }
+    return word;
+}
+
 }  // namespace
 
 bool USBASPFrm::ReadFuse() {
@@ -50,7 +64,6 @@ bool USBASPFrm::ReadFuse() {
             return false;
         }
         FuseValue = lorvane::withFuseByte(FuseValue, which, value);
-        ChipFuseValue = lorvane::withFuseByte(ChipFuseValue, which, value);
         RefreshFuse();
         FuseValueLabel(*this, which)->SetLabel(FuseLabel(which, value));
     }
@@ -61,13 +74,16 @@ bool USBASPFrm::ReadFuse() {
 }
 
 bool USBASPFrm::WriteFuseBit() {
+    if (!lorvane::OpenChipSession(*this)) return false;
     // Every fuse write (button, tool, programming run) comes through here:
-    // bytes that would lock the programmer out are sent only after a Yes.
-    if (!lorvane::ConfirmFuseWrite(*this, ChipFuseValue)) {
+    // bytes that would lock the programmer out are sent only after a Yes,
+    // judged by the chip on the cable now, not by bytes read earlier from
+    // whichever chip was there then.
+    if (!lorvane::ConfirmFuseWrite(*this, ChipFuses(*this))) {
         lorvane::ChipStatus(*this, wxS("已取消写熔丝位"));
+        usbaspDisconnect();
         return false;
     }
-    if (!lorvane::OpenChipSession(*this)) return false;
     // One write instruction per byte, no read-back. The chip is busy for a
     // while after a fuse write and ignores any instruction meanwhile, so
     // chipRWFuse waits kFuseWriteWaitMs (16 ms) after each write before the
@@ -80,9 +96,6 @@ bool USBASPFrm::WriteFuseBit() {
             usbaspDisconnect();
             return false;
         }
-        // what was sent, not the echo chipRWFuse leaves in `value`
-        ChipFuseValue =
-            lorvane::withFuseByte(ChipFuseValue, which, lorvane::fuseByteOf(FuseValue, which));
     }
     lorvane::ChipStatus(*this, wxS("写熔丝位成功!"));
     return true;

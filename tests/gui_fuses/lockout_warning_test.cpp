@@ -199,6 +199,90 @@ TEST_F(Atmega8Warning, AfterAWriteBackToTheInternalRcTheQuestionComesAgain) {
     EXPECT_EQ(bed->fuses()[0], 0xE1);
 }
 
+// The question judges the chip on the cable when the write starts, not the
+// bytes the window read from whichever chip was there before.
+TEST_F(Atmega8Warning, ACrystalSettingReadFromAnotherChipIsAskedOnAFreshOne) {
+    bed->setFuses({0xEF, 0xD9, 0xFF});  // a board with a crystal
+    Click(frame->WxBtnReadFuse);
+    ASSERT_EQ(frame->FuseValue, 0xEFD9FFu);
+    bed->replaceChip("ATmega8");  // factory fresh: E1, the 1 MHz RC
+    ASSERT_EQ(bed->fuses(), (Fuses{0xE1, 0xD9, 0xFF}));
+    dialogs.Answer(wxID_NO);
+    Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message,
+              "将把时钟源由内部振荡器改为“外部晶体/陶瓷谐振器 高频 (CKSEL=1111)”：写入后芯片须接上"
+              "相应的晶振、RC元件或外部时钟才会运行，在此之前USBasp无法访问芯片。" +
+                  kAsk);
+    EXPECT_EQ(dialogs.shown[0].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+    EXPECT_EQ(bed->fuses(), (Fuses{0xE1, 0xD9, 0xFF}));
+    EXPECT_EQ(Status(), "已取消写熔丝位");
+    EXPECT_FALSE(bed->connected());  // the chip is let go and runs again
+
+    // and through the toolbar tool, answered Yes
+    dialogs.Answer(wxID_YES);
+    ClickTool(ID_WXTBWRITEFUSE);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(bed->fuses(), (Fuses{0xEF, 0xD9, 0xFF}));
+}
+
+// The other way round: bytes read from a fresh chip do not make a question
+// about the crystal the chip now on the cable already runs from.
+TEST_F(Atmega8Warning, TheClockTheChipOnTheCableRunsFromIsNotAsked) {
+    Click(frame->WxBtnReadFuse);
+    ASSERT_EQ(frame->FuseValue, 0xE1D9FFu);
+    bed->setFuses({0xEF, 0xD9, 0xFF});
+    frame->FuseValue = 0xEFC9FF;  // the crystal kept, CKOPT programmed
+    Click(frame->WxBtnWriteFuse);
+    EXPECT_EQ(Messages(), Texts{});
+    EXPECT_EQ(bed->fuses(), (Fuses{0xEF, 0xC9, 0xFF}));
+    EXPECT_EQ(Status(), "写熔丝位成功!");
+}
+
+// When the chip's bytes cannot be read, every write is asked about.
+TEST_F(Atmega8Warning, AFailedReadOfTheChipsBytesIsAsked) {
+    const std::string unread = "读取芯片当前的熔丝位失败，无法确认写入后USBasp能否再访问芯片。";
+    const std::string outside =
+        "将把时钟源改为“外部时钟”：写入后芯片须接上相应的晶振、RC元件或外部时钟才会运行，"
+        "在此之前USBasp无法访问芯片。";
+    const struct {
+        const char* what;
+        uint32_t word;
+        std::string message;
+    } cases[] = {
+        {"harmless bytes", 0xE4C9FF, unread + kAsk},
+        {"an outside clock", 0xE0D9FF, unread + "\n" + outside + kAsk},
+    };
+    // the 8 MHz RC: the signature check and the session take their fewest requests
+    const Fuses onChip = {0xE4, 0xD9, 0xFF};
+    const int lowRead = kReadIdRequests + kSessionRequests + 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bed->setFuses(onChip);
+        ClearBus();
+        bed->shortReplyAt(lowRead);
+        frame->FuseValue = c.word;
+        dialogs.shown.clear();
+        dialogs.Answer(wxID_NO);
+        Click(frame->WxBtnWriteFuse);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].message, c.message);
+        EXPECT_EQ(dialogs.shown[0].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+        EXPECT_EQ(bed->fuses(), onChip);
+        EXPECT_EQ(Status(), "已取消写熔丝位");
+        bed->shortReplyAt(0);
+    }
+    ClearBus();
+    bed->shortReplyAt(lowRead);
+    frame->FuseValue = 0xE4C9FF;
+    dialogs.shown.clear();
+    dialogs.Answer(wxID_YES);
+    Click(frame->WxBtnWriteFuse);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(bed->fuses(), (Fuses{0xE4, 0xC9, 0xFF}));
+    EXPECT_EQ(Status(), "写熔丝位成功!");
+}
+
 // ATtiny13: the clock field is SUT1..0 and CKSEL1..0 together; SUT 11 is
 // reserved, and CKSEL1..0 = 00 selects the clock on CLKI.
 class Attiny13Warning : public FuseWarning {
