@@ -15,17 +15,6 @@ namespace {
 constexpr std::array<uint8_t, 3> kFuseBytes = {lorvane::kFuseLow, lorvane::kFuseHigh,
                                                lorvane::kFuseExtended};
 
-wxString FuseLabel(uint8_t which, uint8_t value) {
-    static const wxString kFormats[3] = {wxS("低位值：%02X"), wxS("高位值：%02X"),
-                                         wxS("扩展熔丝位：%02X")};
-    return wxString::Format(kFormats[which], value);
-}
-
-wxStaticText* FuseValueLabel(USBASPFrm& f, uint8_t which) {
-    wxStaticText* labels[3] = {f.WxStaticText4, f.WxStaticText5, f.WxStaticText6};
-    return labels[which];
-}
-
 const wxString& ReadError(uint8_t which) {
     static const wxString kTexts[3] = {wxS("读低位熔丝失败！"), wxS("读高位熔丝失败！"),
                                        wxS("读扩展位熔丝失败！")};
@@ -64,8 +53,8 @@ bool USBASPFrm::ReadFuse() {
             return false;
         }
         FuseValue = lorvane::withFuseByte(FuseValue, which, value);
+        // also shows the byte in its value label
         RefreshFuse();
-        FuseValueLabel(*this, which)->SetLabel(FuseLabel(which, value));
     }
     lorvane::ChipStatus(*this, wxS("读熔丝位成功!"));
     usbaspDisconnect();
