@@ -21,26 +21,32 @@ wxString BitWarning(LockoutBit bit) {
     return wxS("将取消编程SPIEN位：芯片的串行编程功能被关闭，USBasp将无法再对芯片编程。");
 }
 
-wxString ClockWarning(const std::string& source) {
-    return wxS("将把时钟源由内部振荡器改为“") + FromUtf8(source) +
+wxString ClockWarning(const ClockRisk& clock) {
+    if (clock.source.empty()) {
+        return wxS("将把时钟设为保留值（") + FromUtf8(clock.bits) +
+               wxS("）：芯片手册未定义这一设置，写入后芯片可能不再运行，USBasp将无法访问芯片。");
+    }
+    return (clock.fromInternal ? wxS("将把时钟源由内部振荡器改为“") : wxS("将把时钟源改为“")) +
+           FromUtf8(clock.source) +
            wxS("”：写入后芯片须接上相应的晶振、RC元件或外部时钟才会运行，在此之前USBasp"
                "无法访问芯片。");
 }
 
 }  // namespace
 
-bool ConfirmFuseWrite(USBASPFrm& frame) {
+bool ConfirmFuseWrite(USBASPFrm& frame, const std::optional<uint32_t>& chipWord) {
     // Without the file the clock cannot be judged; the bits still are.
     std::vector<FuseField> fields;
     readFuseFields(ToUtf8(DeviceFilePath()), ToUtf8(frame.DeviceName), fields);
     const FuseWriteRisk risk =
         fuseWriteRisk({ToUtf8(frame.LowFuseBitNames), ToUtf8(frame.HighFuseBitNames),
                        ToUtf8(frame.ExtFuseBitNames)},
-                      frame.FuseEnableMask, frame.FuseValue, frame.ChipFuseValue, fields);
-    if (!risk.any()) return true;
+                      frame.FuseEnableMask, frame.FuseValue, chipWord, fields);
+    if (chipWord && !risk.any()) return true;
     wxString text;
+    if (!chipWord) text += wxS("读取芯片当前的熔丝位失败，无法确认写入后USBasp能否再访问芯片。\n");
     for (LockoutBit bit : risk.bits) text += BitWarning(bit) + wxS("\n");
-    if (risk.externalClock) text += ClockWarning(*risk.externalClock) + wxS("\n");
+    if (risk.clock) text += ClockWarning(*risk.clock) + wxS("\n");
     text.RemoveLast();
     text += wxS("确定要写入吗？");
     return wxMessageBox(text, wxS("提示"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, &frame) ==

@@ -2,14 +2,18 @@
 // chip (see fuses/fuse_lockout.h for the judgement).
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 class USBASPFrm;
 
 namespace lorvane {
 
-// True when the fuse bytes about to be written are harmless, or the user
-// answered Yes. The box (caption "提示", question icon, Yes and No with No as
-// the default) names each risky bit and the new clock source and says what
-// follows.
-bool ConfirmFuseWrite(USBASPFrm& frame);
+// True when the fuse bytes about to be written are harmless to the chip
+// whose own bytes are `chipWord`, or the user answered Yes. The box
+// (caption "提示", question icon, Yes and No with No as the default) names
+// each risky bit and the new clock setting and says what follows. Without
+// the chip's bytes (nullopt: they could not be read) it always asks.
+bool ConfirmFuseWrite(USBASPFrm& frame, const std::optional<uint32_t>& chipWord);
 
 }  // namespace lorvane

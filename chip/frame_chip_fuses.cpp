@@ -1,6 +1,7 @@
 // Reading and writing the fuse bytes the device has, with the buttons and
 // toolbar tools that start it.
 #include <array>
+#include <optional>
 
 #include "chip/frame_chip_fuse_warning.h"
 #include "chip/frame_chip_session.h"
@@ -14,17 +15,6 @@ namespace {
 constexpr std::array<uint8_t, 3> kFuseBytes = {lorvane::kFuseLow, lorvane::kFuseHigh,
                                                lorvane::kFuseExtended};
 
-wxString FuseLabel(uint8_t which, uint8_t value) {
-    static const wxString kFormats[3] = {wxS("低位值：%02X"), wxS("高位值：%02X"),
-                                         wxS("扩展熔丝位：%02X")};
-    return wxString::Format(kFormats[which], value);
-}
-
-wxStaticText* FuseValueLabel(USBASPFrm& f, uint8_t which) {
-    wxStaticText* labels[3] = {f.WxStaticText4, f.WxStaticText5, f.WxStaticText6};
-    return labels[which];
-}
-
 const wxString& ReadError(uint8_t which) {
     static const wxString kTexts[3] = {wxS("读低位熔丝失败！"), wxS("读高位熔丝失败！"),
                                        wxS("读扩展位熔丝失败！")};
@@ -35,6 +25,19 @@ const wxString& WriteError(uint8_t which) {
     static const wxString kTexts[3] = {wxS("写低位熔丝失败！"), wxS("写高位熔丝失败！"),
                                        wxS("写扩展位熔丝失败！")};
     return kTexts[which];
+}
+
+// The bytes the device has, read from the chip in an open session; nullopt
+// when an exchange failed.
+std::optional<uint32_t> ChipFuses(USBASPFrm& f) {
+    uint32_t word = 0;
+    for (uint8_t which : kFuseBytes) {
+        if (!lorvane::fuseBytePresent(f.FuseEnableMask, which)) continue;
+        unsigned char value = 0;
+        if (!f.chipRWFuse(lorvane::kFuseRead, which, &value)) return std::nullopt;
+        word = lorvane::withFuseByte(word, which, value);
+    }
+    return word;
 }
 
 }  // namespace
@@ -50,9 +53,8 @@ bool USBASPFrm::ReadFuse() {
             return false;
         }
         FuseValue = lorvane::withFuseByte(FuseValue, which, value);
-        ChipFuseValue = lorvane::withFuseByte(ChipFuseValue, which, value);
+        // also shows the byte in its value label
         RefreshFuse();
-        FuseValueLabel(*this, which)->SetLabel(FuseLabel(which, value));
     }
     lorvane::ChipStatus(*this, wxS("读熔丝位成功!"));
     usbaspDisconnect();
@@ -61,13 +63,16 @@ bool USBASPFrm::ReadFuse() {
 }
 
 bool USBASPFrm::WriteFuseBit() {
+    if (!lorvane::OpenChipSession(*this)) return false;
     // Every fuse write (button, tool, programming run) comes through here:
-    // bytes that would lock the programmer out are sent only after a Yes.
-    if (!lorvane::ConfirmFuseWrite(*this)) {
+    // bytes that would lock the programmer out are sent only after a Yes,
+    // judged by the chip on the cable now, not by bytes read earlier from
+    // whichever chip was there then.
+    if (!lorvane::ConfirmFuseWrite(*this, ChipFuses(*this))) {
         lorvane::ChipStatus(*this, wxS("已取消写熔丝位"));
+        usbaspDisconnect();
         return false;
     }
-    if (!lorvane::OpenChipSession(*this)) return false;
     // One write instruction per byte, no read-back. The chip is busy for a
     // while after a fuse write and ignores any instruction meanwhile, so
     // chipRWFuse waits kFuseWriteWaitMs (16 ms) after each write before the
@@ -80,9 +85,6 @@ bool USBASPFrm::WriteFuseBit() {
             usbaspDisconnect();
             return false;
         }
-        // what was sent, not the echo chipRWFuse leaves in `value`
-        ChipFuseValue =
-            lorvane::withFuseByte(ChipFuseValue, which, lorvane::fuseByteOf(FuseValue, which));
     }
     lorvane::ChipStatus(*this, wxS("写熔丝位成功!"));
     return true;

@@ -156,7 +156,6 @@ void USBASPFrm::LoadDeviceInfo(wxString name, bool reset) {
     auto onMatch = [this, reset](const lorvane::DeviceRecord& r, const TiXmlElement& ic) {
         TakeRecord(*this, r);
         if (reset) {
-            ChipFuseValue = FuseDefault;
             WxStaLockBit->SetLabel(wxS("锁定位：FF"));
             LockValue = 0xFF;
             RefreshFuse();

@@ -165,10 +165,6 @@ public:
     uint32_t FuseValue = 0;
     uint32_t FuseEnableMask = 0;
     uint32_t FuseDefault = 0;
-    // The fuse bytes the chip holds as far as the window knows: the last
-    // read or successful write, else the device's defaults. The warning
-    // before a fuse write compares the clock source against it.
-    uint32_t ChipFuseValue = 0;
     wxString DeviceName;
     wxString DeviceID;
     wxString ChipID;

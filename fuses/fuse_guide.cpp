@@ -56,7 +56,8 @@ std::vector<FuseField> fuseFieldsOf(const TiXmlElement& ic) {
              v = v->NextSiblingElement()) {
             if (!named(*v, "VALUE") || v->Attribute("value") == nullptr) continue;
             field.options.push_back({attributeText(*v, "value"), attributeText(*v, "Tips"),
-                                     attributeText(*v, "ExternalClock") == "TRUE"});
+                                     attributeText(*v, "InternalClock") == "TRUE",
+                                     attributeText(*v, "CKSEL")});
         }
         fields.push_back(std::move(field));
     }

@@ -20,9 +20,14 @@ namespace lorvane {
 struct FuseOption {
     std::string value;  // binary digits, most significant first
     std::string tips;   // the option's text in the tree
-    // A clock source outside the chip (attribute ExternalClock="TRUE" of
-    // the CKSEL options): crystal, resonator, RC network or clock on its pins.
-    bool externalClock = false;
+    // A clock source inside the chip (attribute InternalClock="TRUE" of the
+    // clock-source options): calibrated RC, 128 kHz or watchdog oscillator,
+    // the PLL fed by the RC.
+    bool internalClock = false;
+    // Attribute CKSEL of an option of a clock bit above CKSEL (PLLCK): it
+    // picks a source of its own, which works with these CKSEL values only.
+    // Empty: the option leaves the choice to CKSEL.
+    std::string withCksel = {};
 };
 
 // A <FUSE> element; absent attributes read as empty texts.

@@ -1,10 +1,11 @@
 // Whether writing fuse bytes can shut the programmer out of the chip: a
 // programmed RSTDISBL turns the reset pin into an I/O pin and a programmed
 // DWEN into the debugWIRE line, both of which end serial programming, and an
-// unprogrammed SPIEN switches it off; a switch from an internal oscillator
-// to a crystal, resonator, RC network or clock on the pins stops the chip
-// until one is fitted. Decided from device.xml: the bit names and the
-// ExternalClock marks of the CKSEL options.
+// unprogrammed SPIEN switches it off. A clock source other than an
+// oscillator inside the chip stops it until a crystal, resonator, RC network
+// or clock is fitted, and a value the datasheet leaves reserved may stop it
+// for good. Decided from device.xml: the bit names and the InternalClock
+// marks of the clock-source options.
 #pragma once
 
 #include "fuses/fuse_guide.h"
@@ -23,23 +24,35 @@ enum class LockoutBit : uint8_t {
     kSerialProgramOff,  // SPIEN unprogrammed (1)
 };
 
+// A new clock setting that is not an oscillator inside the chip.
+struct ClockRisk {
+    // The option text of the source it selects; empty for a reserved value
+    // or bits no option names.
+    std::string source;
+    // The clock bits, as the tree names its fields: "CKSEL=1100", or
+    // "PLLCK=0, CKSEL=0010" where a bit above CKSEL picks a source too.
+    std::string bits;
+    // The chip's bytes select an oscillator inside it now.
+    bool fromInternal = false;
+};
+
 struct FuseWriteRisk {
     // In the order low, high, extended fuse, bit 7 first.
     std::vector<LockoutBit> bits;
-    // The text of the outside clock source the new bytes select, when the
-    // chip runs from one inside it now.
-    std::optional<std::string> externalClock;
-    bool any() const { return !bits.empty() || externalClock.has_value(); }
+    std::optional<ClockRisk> clock;
+    bool any() const { return !bits.empty() || clock.has_value(); }
 };
 
 // What writing `newWord` (bits 23-16 low, 15-8 high, 7-0 extended fuse)
 // risks. Only the bytes `enableMask` marks as present are written and
-// judged. The bits are judged by the new bytes alone; the clock by the
-// CKSEL option the new bytes select (marked external) against the one
-// `currentWord` selects (not marked: an internal oscillator, or bits that
-// match no option). `bitNames`: the FUSEL, FUSEH and FUSEEXT lists.
+// judged. The bits are judged by the new bytes alone. The clock is a risk
+// when the new clock bits differ from `chipWord`'s (or the chip's bytes are
+// not known) and do not select an option marked InternalClock: CKSEL's own
+// option, or, where a bit above CKSEL picks a source of its own, that
+// option with a CKSEL value it lists. `bitNames`: the FUSEL, FUSEH and
+// FUSEEXT lists.
 FuseWriteRisk fuseWriteRisk(const std::array<std::string, 3>& bitNames, uint32_t enableMask,
-                            uint32_t newWord, uint32_t currentWord,
+                            uint32_t newWord, const std::optional<uint32_t>& chipWord,
                             const std::vector<FuseField>& fields);
 
 }  // namespace lorvane

@@ -1,12 +1,14 @@
 // The warning's judgement on the shipped device.xml: bit names and the
-// ExternalClock marks of the CKSEL options, against datasheet facts of the
-// chips (ATtiny85, ATmega328P, ATmega8, ATtiny13).
+// InternalClock marks of the clock-source options, against datasheet facts
+// of the chips (ATtiny85, ATmega328P, ATmega8, ATtiny13, ATtiny26).
 #include "devices/device_file.h"
 #include "fuses/fuse_lockout.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,13 +22,27 @@ constexpr LockoutBit kRst = LockoutBit::kResetDisabled;
 constexpr LockoutBit kDw = LockoutBit::kDebugWire;
 constexpr LockoutBit kSpi = LockoutBit::kSerialProgramOff;
 
-FuseWriteRisk RiskOn(const std::string& chip, uint32_t newWord, uint32_t current) {
+struct ShippedRecord {
     lorvane::DeviceRecord record;
     std::vector<FuseField> fields;
-    EXPECT_EQ(lorvane::loadDeviceRecord(LORVANE_SHIPPED_DEVICE_XML, chip, record),
+};
+
+// Each chip's record and fields, read from the file once.
+const ShippedRecord& Shipped(const std::string& chip) {
+    static std::map<std::string, ShippedRecord> read;
+    auto it = read.find(chip);
+    if (it != read.end()) return it->second;
+    ShippedRecord r;
+    EXPECT_EQ(lorvane::loadDeviceRecord(LORVANE_SHIPPED_DEVICE_XML, chip, r.record),
               lorvane::DeviceFileStatus::kOk);
-    EXPECT_EQ(lorvane::readFuseFields(LORVANE_SHIPPED_DEVICE_XML, chip, fields),
+    EXPECT_EQ(lorvane::readFuseFields(LORVANE_SHIPPED_DEVICE_XML, chip, r.fields),
               lorvane::DeviceFileStatus::kOk);
+    return read.emplace(chip, std::move(r)).first->second;
+}
+
+FuseWriteRisk RiskOn(const std::string& chip, uint32_t newWord, std::optional<uint32_t> current) {
+    const lorvane::DeviceRecord& record = Shipped(chip).record;
+    const std::vector<FuseField>& fields = Shipped(chip).fields;
     return lorvane::fuseWriteRisk(
         {record.lowFuseBitNames, record.highFuseBitNames, record.extFuseBitNames},
         record.fuseEnableMask, newWord, current, fields);
@@ -36,7 +52,7 @@ struct Case {
     const char* chip;
     const char* what;
     uint32_t newWord;
-    uint32_t current;
+    std::optional<uint32_t> current;
     std::vector<LockoutBit> bits;
     bool clock;
 };
@@ -44,8 +60,9 @@ struct Case {
 TEST(ShippedFuseWriteRisk, DatasheetCases) {
     const Case cases[] = {
         // ATtiny85: high fuse RSTDISBL 7, DWEN 6, SPIEN 5, BODLEVEL 2..0;
-        // CKSEL 0001 PLL, 0010 internal 8 MHz, 0100 watchdog oscillator,
-        // 0000 external clock, 0110 low-frequency crystal, 1xxx crystal.
+        // CKSEL 0001 PLL, 0010 internal 8 MHz, 0011 internal 6.4 MHz
+        // (ATtiny15 mode), 0100 watchdog oscillator, 0000 external clock,
+        // 0110 low-frequency crystal, 1xxx crystal; 0101 and 0111 reserved.
         {"ATtiny85", "factory bytes", 0x62DFFF, 0x62DFFF, {}, false},
         {"ATtiny85", "RSTDISBL", 0x625FFF, 0x62DFFF, {kRst}, false},
         {"ATtiny85", "DWEN", 0x629FFF, 0x62DFFF, {kDw}, false},
@@ -53,11 +70,16 @@ TEST(ShippedFuseWriteRisk, DatasheetCases) {
         {"ATtiny85", "BOD 2.7 V", 0x62DDFF, 0x62DFFF, {}, false},
         {"ATtiny85", "no divide by 8", 0xE2DFFF, 0x62DFFF, {}, false},
         {"ATtiny85", "PLL", 0xE1DFFF, 0x62DFFF, {}, false},
+        {"ATtiny85", "internal 6.4 MHz", 0xE3DFFF, 0x62DFFF, {}, false},
         {"ATtiny85", "watchdog oscillator", 0x64DFFF, 0x62DFFF, {}, false},
         {"ATtiny85", "crystal 8 MHz and up", 0xFEDFFF, 0x62DFFF, {}, true},
         {"ATtiny85", "external clock", 0x60DFFF, 0x62DFFF, {}, true},
         {"ATtiny85", "low-frequency crystal", 0x66DFFF, 0x62DFFF, {}, true},
-        {"ATtiny85", "crystal to external clock", 0x60DFFF, 0xFEDFFF, {}, false},
+        {"ATtiny85", "reserved 0101", 0x65DFFF, 0x62DFFF, {}, true},
+        {"ATtiny85", "crystal to external clock", 0x60DFFF, 0xFEDFFF, {}, true},
+        {"ATtiny85", "crystal kept, start-up changed", 0xEEDFFF, 0xFEDFFF, {}, false},
+        {"ATtiny85", "chip unread, internal 8 MHz", 0x62DFFF, std::nullopt, {}, false},
+        {"ATtiny85", "chip unread, external clock", 0x60DFFF, std::nullopt, {}, true},
         // ATmega328P: BODLEVEL in the extended fuse; CKSEL 0010 internal RC,
         // 0011 internal 128 kHz, 1111 low-power crystal, 0111 full-swing.
         {"ATmega328P", "factory bytes", 0x62D9FF, 0x62D9FF, {}, false},
@@ -67,63 +89,94 @@ TEST(ShippedFuseWriteRisk, DatasheetCases) {
         {"ATmega328P", "128 kHz RC", 0x63D9FF, 0x62D9FF, {}, false},
         {"ATmega328P", "low-power crystal", 0xFFD9FF, 0x62D9FF, {}, true},
         {"ATmega328P", "full-swing crystal", 0xF7D9FF, 0x62D9FF, {}, true},
-        {"ATmega328P", "one crystal to another", 0xF7D9FF, 0xFFD9FF, {}, false},
+        {"ATmega328P", "one crystal to another", 0xF7D9FF, 0xFFD9FF, {}, true},
+        {"ATmega328P", "reserved 0001", 0x61D9FF, 0x62D9FF, {}, true},
         // ATmega8: CKSEL 0001-0100 internal RC, 0000 external clock,
-        // 0101-1000 external RC, 1001 low-frequency crystal, 1010-1111 crystal.
+        // 0101-1000 external RC, 1001 low-frequency crystal, 1010-1111
+        // crystal; CKOPT (high fuse bit 4) only changes the oscillator's swing.
         {"ATmega8", "factory bytes", 0xE1D9FF, 0xE1D9FF, {}, false},
         {"ATmega8", "internal 8 MHz", 0xE4D9FF, 0xE1D9FF, {}, false},
         {"ATmega8", "BOD level 4.0 V", 0x61D9FF, 0xE1D9FF, {}, false},
         {"ATmega8", "CKOPT", 0xE1C9FF, 0xE1D9FF, {}, false},
+        {"ATmega8", "CKOPT on a crystal already there", 0xEFC9FF, 0xEFD9FF, {}, false},
         {"ATmega8", "crystal", 0xFFD9FF, 0xE1D9FF, {}, true},
         {"ATmega8", "external clock", 0xE0D9FF, 0xE4D9FF, {}, true},
         {"ATmega8", "external RC", 0xE5D9FF, 0xE1D9FF, {}, true},
         {"ATmega8", "low-frequency crystal", 0xE9D9FF, 0xE1D9FF, {}, true},
-        {"ATmega8", "crystal to external clock", 0xE0D9FF, 0xFFD9FF, {}, false},
+        {"ATmega8", "crystal to external clock", 0xE0D9FF, 0xFFD9FF, {}, true},
+        {"ATmega8", "crystal read from another chip", 0xEFD9FF, 0xE1D9FF, {}, true},
         {"ATmega8", "RSTDISBL", 0xE159FF, 0xE1D9FF, {kRst}, false},
         {"ATmega8", "SPIEN unprogrammed", 0xE1F9FF, 0xE1D9FF, {kSpi}, false},
-        // ATtiny13: CKSEL 1..0 = 00 external clock, 01 4.8 MHz, 10 9.6 MHz,
-        // 11 128 kHz; RSTDISBL at bit 0, DWEN at 3 of the high fuse.
+        // ATtiny13: low fuse SUT1..0 at bits 3..2, CKSEL1..0 at 1..0: CKSEL
+        // 00 external clock, 01 4.8 MHz, 10 9.6 MHz, 11 128 kHz; SUT 11 is
+        // reserved. RSTDISBL at bit 0, DWEN at 3 of the high fuse.
         {"ATtiny13", "factory bytes", 0x6AFFFF, 0x6AFFFF, {}, false},
         {"ATtiny13", "4.8 MHz", 0x69FFFF, 0x6AFFFF, {}, false},
         {"ATtiny13", "external clock", 0x68FFFF, 0x6AFFFF, {}, true},
+        {"ATtiny13", "external clock with reserved SUT", 0x6CFFFF, 0x6AFFFF, {}, true},
+        {"ATtiny13", "9.6 MHz with reserved SUT", 0x6EFFFF, 0x6AFFFF, {}, true},
         {"ATtiny13", "RSTDISBL", 0x6AFEFF, 0x6AFFFF, {kRst}, false},
         {"ATtiny13", "DWEN", 0x6AF7FF, 0x6AFFFF, {kDw}, false},
+        {"ATtiny13A", "external clock with reserved SUT", 0x6CFFFF, 0x6AFFFF, {}, true},
+        // ATtiny26: PLLCK (low fuse bit 7) programmed with CKSEL 0001 runs
+        // from the PLL fed by the internal RC; CKOPT is bit 6.
+        {"ATtiny26", "factory bytes", 0xE1F7FF, 0xE1F7FF, {}, false},
+        {"ATtiny26", "PLL", 0x61F7FF, 0xE1F7FF, {}, false},
+        {"ATtiny26", "PLLCK with internal 2 MHz bits", 0x62F7FF, 0xE1F7FF, {}, true},
+        {"ATtiny26", "CKOPT", 0xA1F7FF, 0xE1F7FF, {}, false},
+        {"ATtiny26", "crystal", 0xEFF7FF, 0xE1F7FF, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.chip) + ": " + c.what);
         FuseWriteRisk r = RiskOn(c.chip, c.newWord, c.current);
         EXPECT_EQ(r.bits, c.bits);
-        EXPECT_EQ(r.externalClock.has_value(), c.clock);
+        EXPECT_EQ(r.clock.has_value(), c.clock);
     }
 }
 
-TEST(ShippedFuseWriteRisk, TheWarningNamesTheOptionOfTheTree) {
-    EXPECT_EQ(RiskOn("ATmega8", 0xE0D9FF, 0xE1D9FF).externalClock,
-              std::optional<std::string>("外部时钟"));
-    EXPECT_EQ(RiskOn("ATtiny85", 0x66DFFF, 0x62DFFF).externalClock,
-              std::optional<std::string>("外部低频晶体"));
+TEST(ShippedFuseWriteRisk, TheWarningNamesTheOptionOfTheTreeOrTheBits) {
+    const FuseWriteRisk outside = RiskOn("ATmega8", 0xE0D9FF, 0xE1D9FF);
+    ASSERT_TRUE(outside.clock.has_value());
+    EXPECT_EQ(outside.clock->source, "外部时钟");
+    EXPECT_EQ(outside.clock->bits, "CKSEL=0000");
+    EXPECT_TRUE(outside.clock->fromInternal);
+    const FuseWriteRisk crystal = RiskOn("ATtiny85", 0x66DFFF, 0xFEDFFF);
+    ASSERT_TRUE(crystal.clock.has_value());
+    EXPECT_EQ(crystal.clock->source, "外部低频晶体");
+    EXPECT_FALSE(crystal.clock->fromInternal);
+    const FuseWriteRisk reserved = RiskOn("ATtiny13", 0x6CFFFF, 0x6AFFFF);
+    ASSERT_TRUE(reserved.clock.has_value());
+    EXPECT_EQ(reserved.clock->source, "");
+    EXPECT_EQ(reserved.clock->bits, "CKSEL=1100");
+    const FuseWriteRisk pll = RiskOn("ATtiny26", 0x62F7FF, 0xE1F7FF);
+    ASSERT_TRUE(pll.clock.has_value());
+    EXPECT_EQ(pll.clock->source, "");
+    EXPECT_EQ(pll.clock->bits, "PLLCK=0, CKSEL=0010");
 }
 
-// The mark sits only on clock-source options, reads "TRUE", and every chip
-// with a clock-source field offers both kinds of source.
-TEST(ShippedFuseWriteRisk, ExternalClockMarksOnlyClockSources) {
+// The mark sits only on clock-source options that name a source (CKSEL and
+// PLLCK), reads "TRUE", and every chip with a clock-source field offers
+// sources of both kinds.
+TEST(ShippedFuseWriteRisk, InternalClockMarksOnlyClockSources) {
     TiXmlDocument doc;
     ASSERT_TRUE(lorvane::parseDeviceFile(LORVANE_SHIPPED_DEVICE_XML, doc));
     int chipsWithClock = 0;
     lorvane::forEachIC(doc, [&](const TiXmlElement&, const TiXmlElement& ic) {
-        int outside = 0, inside = 0;
+        int inside = 0, outside = 0;
         for (const TiXmlElement* f = ic.FirstChildElement("FUSE"); f != nullptr;
              f = f->NextSiblingElement("FUSE")) {
-            const bool cksel = std::string(f->Attribute("name")) == "CKSEL";
+            const std::string field = f->Attribute("name");
+            const bool clock = field == "CKSEL" || field == "PLLCK";
             for (const TiXmlElement* v = f->FirstChildElement("VALUE"); v != nullptr;
                  v = v->NextSiblingElement("VALUE")) {
-                const char* mark = v->Attribute("ExternalClock");
+                const char* mark = v->Attribute("InternalClock");
+                const bool named = std::string(v->Attribute("Tips")) != "保留";
                 if (mark != nullptr) {
-                    EXPECT_TRUE(cksel) << ic.Attribute("name") << " " << f->Attribute("name");
+                    EXPECT_TRUE(clock && named) << ic.Attribute("name") << " " << field;
                     EXPECT_STREQ(mark, "TRUE");
-                    ++outside;
-                } else if (cksel && std::string(v->Attribute("Tips")) != "保留") {
                     ++inside;
+                } else if (field == "CKSEL" && named) {
+                    ++outside;
                 }
             }
         }

@@ -1,15 +1,16 @@
 // The judgement before a fuse write: which new bytes can shut the programmer
-// out, on a small device of known layout and on the shipped chips, whose
-// expectations are datasheet facts.
+// out, on a small device of known layout.
 #include "fuses/fuse_lockout.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
+using lorvane::ClockRisk;
 using lorvane::FuseField;
 using lorvane::FuseWriteRisk;
 using lorvane::LockoutBit;
@@ -18,9 +19,10 @@ constexpr LockoutBit kRst = LockoutBit::kResetDisabled;
 constexpr LockoutBit kDw = LockoutBit::kDebugWire;
 constexpr LockoutBit kSpi = LockoutBit::kSerialProgramOff;
 
-// Low fuse: CKSEL in bits 3..0 with two internal and two outside sources
-// (one value reserved); high fuse: RSTDISBL, DWEN, SPIEN at 7, 6, 5;
-// extended fuse: SPIEN again at bit 0, to show the names decide.
+// Low fuse: CKSEL in bits 3..0 with three internal and two outside sources,
+// one value reserved and the rest not listed; high fuse: RSTDISBL, DWEN,
+// SPIEN at 7, 6, 5; extended fuse: SPIEN again at bit 0, to show the names
+// decide.
 const std::array<std::string, 3> kNames = {"NA|NA|SUT1|SUT0|CKSEL3|CKSEL2|CKSEL1|CKSEL0",
                                            "RSTDISBL|DWEN|SPIEN|WDTON|EESAVE|B2|B1|B0",
                                            "NA|NA|NA|NA|NA|NA|NA|SPIEN"};
@@ -30,11 +32,10 @@ std::vector<FuseField> Fields() {
     cksel.name = "CKSEL";
     cksel.fuse = "FUSEL";
     cksel.mask = "0F";
-    cksel.options = {{"0000", "外部时钟", true},
-                     {"0010", "内部 8 MHz", false},
-                     {"0100", "内部 128 kHz", false},
-                     {"1111", "外部晶体", true}};
-    FuseField sut;  // an outside mark on another field means nothing
+    cksel.options = {{"0000", "外部时钟", false},  {"0001", "内部 1 MHz", true},
+                     {"0010", "内部 8 MHz", true}, {"0100", "内部 128 kHz", true},
+                     {"0111", "保留", false},      {"1111", "外部晶体", false}};
+    FuseField sut;  // an inside mark on another field means nothing
     sut.name = "SUT";
     sut.fuse = "FUSEL";
     sut.mask = "30";
@@ -46,67 +47,142 @@ struct Case {
     const char* what;
     uint32_t enableMask;
     uint32_t newWord;
-    uint32_t current;
+    std::optional<uint32_t> chip;
     std::vector<LockoutBit> bits;
-    const char* clock;  // nullptr: no clock warning
+    std::optional<ClockRisk> clock;
 };
 
-TEST(FuseWriteRisk, BitsAndClockOfTheNewBytes) {
+void ExpectRisk(const FuseWriteRisk& r, const std::vector<LockoutBit>& bits,
+                const std::optional<ClockRisk>& clock) {
+    EXPECT_EQ(r.bits, bits);
+    ASSERT_EQ(r.clock.has_value(), clock.has_value()) << (r.clock ? r.clock->bits : "");
+    if (clock) {
+        EXPECT_EQ(r.clock->source, clock->source);
+        EXPECT_EQ(r.clock->bits, clock->bits);
+        EXPECT_EQ(r.clock->fromInternal, clock->fromInternal);
+    }
+    EXPECT_EQ(r.any(), !bits.empty() || clock.has_value());
+}
+
+TEST(FuseWriteRisk, BitsAndClockOfTheNewBytesAgainstTheChips) {
     const Case cases[] = {
-        {"harmless", 0xFFFF01, 0xE2DFFE, 0xE2DFFE, {}, nullptr},
-        {"only the watchdog and EESAVE programmed", 0xFFFF01, 0xE2C7FE, 0xE2DFFE, {}, nullptr},
-        {"RSTDISBL programmed", 0xFFFF01, 0xE25FFE, 0xE2DFFE, {kRst}, nullptr},
-        {"DWEN programmed", 0xFFFF01, 0xE29FFE, 0xE2DFFE, {kDw}, nullptr},
-        {"SPIEN unprogrammed", 0xFFFF01, 0xE2FFFE, 0xE2DFFE, {kSpi}, nullptr},
-        {"all three, high byte, bit 7 first",
+        {"harmless", 0xFFFF01, 0xE2DFFE, 0xE2DFFE, {}, {}},
+        {"only the watchdog and EESAVE programmed", 0xFFFF01, 0xE2C7FE, 0xE2DFFE, {}, {}},
+        {"RSTDISBL programmed", 0xFFFF01, 0xE25FFE, 0xE2DFFE, {kRst}, {}},
+        {"DWEN programmed", 0xFFFF01, 0xE29FFE, 0xE2DFFE, {kDw}, {}},
+        {"SPIEN unprogrammed", 0xFFFF01, 0xE2FFFE, 0xE2DFFE, {kSpi}, {}},
+        {"all three, high byte, bit 7 first", 0xFFFF01, 0xE23FFE, 0xE2DFFE, {kRst, kDw, kSpi}, {}},
+        {"the names decide: SPIEN of the extended byte", 0xFFFF01, 0xE2DFFF, 0xE2DFFE, {kSpi}, {}},
+        {"extended byte not written", 0xFFFF00, 0xE2DFFF, 0xE2DFFE, {}, {}},
+        {"already programmed on the chip: still asked", 0xFFFF01, 0xE25FFE, 0xE25FFE, {kRst}, {}},
+        {"high byte not written", 0xFF0001, 0xE23FFE, 0xE2DFFE, {}, {}},
+        {"internal RC to crystal",
          0xFFFF01,
-         0xE23FFE,
+         0xEFDFFE,
          0xE2DFFE,
-         {kRst, kDw, kSpi},
-         nullptr},
-        {"the names decide: SPIEN of the extended byte",
+         {},
+         ClockRisk{"外部晶体", "CKSEL=1111", true}},
+        {"internal 128 kHz to outside clock",
          0xFFFF01,
-         0xE2DFFF,
+         0xE0DFFE,
+         0xE4DFFE,
+         {},
+         ClockRisk{"外部时钟", "CKSEL=0000", true}},
+        {"crystal to outside clock: asked as well",
+         0xFFFF01,
+         0xE0DFFE,
+         0xEFDFFE,
+         {},
+         ClockRisk{"外部时钟", "CKSEL=0000", false}},
+        {"crystal back to internal RC", 0xFFFF01, 0xE2DFFE, 0xEFDFFE, {}, {}},
+        {"internal to internal", 0xFFFF01, 0xE4DFFE, 0xE2DFFE, {}, {}},
+        {"a reserved value", 0xFFFF01, 0xE7DFFE, 0xE2DFFE, {}, ClockRisk{"", "CKSEL=0111", true}},
+        {"a value no option names",
+         0xFFFF01,
+         0xE5DFFE,
          0xE2DFFE,
-         {kSpi},
-         nullptr},
-        {"extended byte not written", 0xFFFF00, 0xE2DFFF, 0xE2DFFE, {}, nullptr},
-        {"already programmed on the chip: still asked",
+         {},
+         ClockRisk{"", "CKSEL=0101", true}},
+        {"from bits no option names to a crystal",
          0xFFFF01,
-         0xE25FFE,
-         0xE25FFE,
+         0xEFDFFE,
+         0xE5DFFE,
+         {},
+         ClockRisk{"外部晶体", "CKSEL=1111", false}},
+        {"the outside clock the chip runs from now", 0xFFFF01, 0xEF5FFE, 0xEFDFFE, {kRst}, {}},
+        {"the reserved value the chip has now", 0xFFFF01, 0xE7DFFE, 0xE7DFFE, {}, {}},
+        {"SUT bits alone do not count", 0xFFFF01, 0xCFDFFE, 0xFFDFFE, {}, {}},
+        {"chip unknown, internal RC", 0xFFFF01, 0xE2DFFE, std::nullopt, {}, {}},
+        {"chip unknown, crystal",
+         0xFFFF01,
+         0xEFDFFE,
+         std::nullopt,
+         {},
+         ClockRisk{"外部晶体", "CKSEL=1111", false}},
+        {"low byte not written", 0x00FF01, 0xEFDFFE, 0xE2DFFE, {}, {}},
+        {"clock and RSTDISBL together",
+         0xFFFF01,
+         0xEF5FFE,
+         0xE2DFFE,
          {kRst},
-         nullptr},
-        {"high byte not written", 0xFF0001, 0xE23FFE, 0xE2DFFE, {}, nullptr},
-        {"internal RC to crystal", 0xFFFF01, 0xEFDFFE, 0xE2DFFE, {}, "外部晶体"},
-        {"internal 128 kHz to outside clock", 0xFFFF01, 0xE0DFFE, 0xE4DFFE, {}, "外部时钟"},
-        {"crystal to outside clock", 0xFFFF01, 0xE0DFFE, 0xEFDFFE, {}, nullptr},
-        {"crystal back to internal RC", 0xFFFF01, 0xE2DFFE, 0xEFDFFE, {}, nullptr},
-        {"internal to internal", 0xFFFF01, 0xE4DFFE, 0xE2DFFE, {}, nullptr},
-        {"unlisted current bits count as inside", 0xFFFF01, 0xEFDFFE, 0xE7DFFE, {}, "外部晶体"},
-        {"unlisted new bits ask nothing", 0xFFFF01, 0xE7DFFE, 0xE2DFFE, {}, nullptr},
-        {"SUT bits alone do not count", 0xFFFF01, 0xC2DFFE, 0xF2DFFE, {}, nullptr},
-        {"low byte not written", 0x00FF01, 0xEFDFFE, 0xE2DFFE, {}, nullptr},
-        {"clock and RSTDISBL together", 0xFFFF01, 0xEF5FFE, 0xE2DFFE, {kRst}, "外部晶体"},
+         ClockRisk{"外部晶体", "CKSEL=1111", true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FuseWriteRisk r =
-            lorvane::fuseWriteRisk(kNames, c.enableMask, c.newWord, c.current, Fields());
-        EXPECT_EQ(r.bits, c.bits);
-        if (c.clock == nullptr) {
-            EXPECT_FALSE(r.externalClock.has_value()) << *r.externalClock;
-        } else {
-            EXPECT_EQ(r.externalClock, std::optional<std::string>(c.clock));
-        }
-        EXPECT_EQ(r.any(), !c.bits.empty() || c.clock != nullptr);
+        ExpectRisk(lorvane::fuseWriteRisk(kNames, c.enableMask, c.newWord, c.chip, Fields()),
+                   c.bits, c.clock);
     }
 }
 
-TEST(FuseWriteRisk, NoFieldsJudgesTheBitsOnly) {
+// ATtiny26-like: PLLCK (bit 7 of the low fuse) at 0 picks the PLL, which
+// works with CKSEL 0001 only; at 1 it leaves the source to CKSEL.
+TEST(FuseWriteRisk, ABitAboveCkselThatPicksItsOwnSource) {
+    std::vector<FuseField> fields = Fields();
+    FuseField pll;
+    pll.name = "PLLCK";
+    pll.fuse = "FUSEL";
+    pll.mask = "80";
+    pll.options = {{"0", "PLL 时钟", true, "0001"}, {"1", "其他时钟源", false}};
+    fields.insert(fields.begin(), pll);
+    const Case cases[] = {
+        {"internal RC to PLL", 0xFFFF01, 0x61DFFE, 0xE2DFFE, {}, {}},
+        {"PLL to internal RC", 0xFFFF01, 0xE2DFFE, 0x61DFFE, {}, {}},
+        {"PLL with another CKSEL value",
+         0xFFFF01,
+         0x62DFFE,
+         0xE1DFFE,
+         {},
+         ClockRisk{"", "PLLCK=0, CKSEL=0010", true}},
+        {"PLL with the outside clock's value",
+         0xFFFF01,
+         0x60DFFE,
+         0x61DFFE,
+         {},
+         ClockRisk{"", "PLLCK=0, CKSEL=0000", true}},
+        {"CKSEL decides again: a crystal",
+         0xFFFF01,
+         0xEFDFFE,
+         0x61DFFE,
+         {},
+         ClockRisk{"外部晶体", "PLLCK=1, CKSEL=1111", true}},
+        {"the PLL bit alone changes from a crystal",
+         0xFFFF01,
+         0x6FDFFE,
+         0xEFDFFE,
+         {},
+         ClockRisk{"", "PLLCK=0, CKSEL=1111", false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectRisk(lorvane::fuseWriteRisk(kNames, c.enableMask, c.newWord, c.chip, fields), c.bits,
+                   c.clock);
+    }
+}
+
+TEST(FuseWriteRisk, NoClockFieldJudgesTheBitsOnly) {
     FuseWriteRisk r = lorvane::fuseWriteRisk(kNames, 0xFFFF01, 0xEF5FFE, 0xE2DFFE, {});
     EXPECT_EQ(r.bits, std::vector<LockoutBit>{kRst});
-    EXPECT_FALSE(r.externalClock.has_value());
+    EXPECT_FALSE(r.clock.has_value());
 }
 
 TEST(FuseWriteRisk, AClockFieldOutsideTheFormatIsPassedOver) {

@@ -79,7 +79,11 @@ TEST_P(FuseRoundTrip, WrittenBytesLandInTheChipAndReadBack) {
     Click(frame->WxBtnWriteFuse);
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(Status(), "写熔丝位成功!");
-    EXPECT_EQ(FuseCommands(IspCommands()), c.writeCommands);
+    // the chip's own bytes are read first: the question before a risky
+    // write judges the chip on the cable
+    std::vector<IspBytes> sent = c.readCommands;
+    sent.insert(sent.end(), c.writeCommands.begin(), c.writeCommands.end());
+    EXPECT_EQ(FuseCommands(IspCommands()), sent);
     EXPECT_EQ(bed->fuses(), c.chipAfterWrite);
     EXPECT_FALSE(LastRequestIsDisconnect());  // the chip stays in programming mode
     EXPECT_EQ(frame->FuseValue, c.toWrite);
@@ -149,6 +153,8 @@ protected:
         Toggle(frame->WxChkSound, true);
     }
     static constexpr int kLowByte = kReadIdRequests + kSessionRequests + 1;
+    // A write reads the chip's two bytes before it sends its own.
+    static constexpr int kLowWrite = kLowByte + 2;
 };
 
 struct ReadFault {
@@ -199,7 +205,7 @@ TEST_F(FuseFault, AFailedExchangeInAReadIsReportedNotPassedOffAsZero) {
 }
 
 TEST_F(FuseFault, AFailedExchangeInAWriteStopsBeforeTheNextByte) {
-    bed->shortReplyAt(kLowByte + 1);
+    bed->shortReplyAt(kLowWrite + 1);
     dialogs.Answer(wxID_OK);
     frame->FuseValue = 0xE4D1FF;
     Click(frame->WxBtnWriteFuse);
@@ -210,12 +216,14 @@ TEST_F(FuseFault, AFailedExchangeInAWriteStopsBeforeTheNextByte) {
 }
 
 TEST_F(FuseFault, LostLowByteWriteSendsNoOtherByte) {
-    bed->timeoutAt(kLowByte);
+    bed->timeoutAt(kLowWrite);
     dialogs.Answer(wxID_OK);
     frame->FuseValue = 0xE4D1FF;
     ClickTool(ID_WXTBWRITEFUSE);
     ASSERT_EQ(Messages(), std::vector<std::string>{"写低位熔丝失败！"});
-    EXPECT_EQ(FuseCommands(IspCommands()), (std::vector<IspBytes>{{0xAC, 0xA0, 0x00, 0xE4}}));
+    EXPECT_EQ(FuseCommands(IspCommands()),
+              (std::vector<IspBytes>{
+                  {0x50, 0x00, 0x00, 0x00}, {0x58, 0x08, 0x00, 0x00}, {0xAC, 0xA0, 0x00, 0xE4}}));
     EXPECT_EQ(bed->fuses()[1], 0xD9);
 }
 

@@ -170,7 +170,7 @@ bool ReadAtdf(const std::string& path, AtdfChip& chip) {
                 for (const TiXmlElement* v = g->FirstChildElement("value"); v != nullptr;
                      v = v->NextSiblingElement("value"))
                     chip.bitfields[i].values.push_back(
-                        {Number(Attr(v, "value")), Attr(v, "caption")});
+                        {Number(Attr(v, "value")), Attr(v, "caption"), Attr(v, "name")});
             }
         }
     }

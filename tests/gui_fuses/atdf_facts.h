@@ -13,6 +13,7 @@
 struct AtdfValue {
     unsigned value = 0;
     std::string caption;
+    std::string name;  // "INTRCOSC_8MHZ_6CK_14CK_64MS", "EXTCLK_6CK_0MS", ...
 };
 
 struct AtdfBitfield {

@@ -15,6 +15,15 @@ namespace {
 using Texts = std::vector<std::string>;
 using Fuses = std::array<uint8_t, 3>;
 
+// Sets a bit box as a click of the user does.
+void ClickBox(wxCheckBox* box, bool checked) {
+    box->SetValue(checked);
+    wxCommandEvent e(wxEVT_CHECKBOX, box->GetId());
+    e.SetEventObject(box);
+    e.SetInt(checked ? 1 : 0);
+    box->GetEventHandler()->ProcessEvent(e);
+}
+
 // Fuse writes (AC A0/A8/A4) among the ISP commands sent.
 int FuseWrites(const std::vector<lorvane::IspBytes>& commands) {
     int n = 0;
@@ -56,13 +65,7 @@ std::vector<Risky> RiskyEdits() {
          {0x62, 0x5F, 0xFF}},
         {"ATmega328P",
          "DWEN from its bit box",
-         [](USBASPFrm& f) {
-             f.WxChkFuseH6->SetValue(false);
-             wxCommandEvent e(wxEVT_CHECKBOX, f.WxChkFuseH6->GetId());
-             e.SetEventObject(f.WxChkFuseH6);
-             e.SetInt(0);
-             f.WxChkFuseH6->GetEventHandler()->ProcessEvent(e);
-         },
+         [](USBASPFrm& f) { ClickBox(f.WxChkFuseH6, false); },
          true,
          "将编程DWEN位：芯片的复位脚变为debugWIRE调试线，USBasp将无法再对芯片编程。",
          {0x62, 0x99, 0xFF}},
@@ -148,22 +151,35 @@ TEST_F(Atmega8Warning, HarmlessChangesAreWrittenWithoutAQuestion) {
     EXPECT_EQ(Status(), "写熔丝位成功!");
 }
 
-TEST_F(Atmega8Warning, ClockChangesBetweenOutsideSourcesAskNothing) {
-    // on a chip read with a crystal selected
+// A chip that runs from an outside source may be set to another one, but
+// that needs its part on the board too: asked as any outside source is.
+TEST_F(Atmega8Warning, ClockChangesBetweenOutsideSourcesAreAsked) {
     bed->setFuses({0xEF, 0xD9, 0xFF});
     Click(frame->WxBtnReadFuse);
     ASSERT_EQ(frame->FuseValue >> 16, 0xEFu);
     ChooseOrFail("CKSEL", "外部时钟");
+    dialogs.Answer(wxID_YES);
     Click(frame->WxBtnWriteFuse);
-    EXPECT_EQ(Messages(), Texts{});
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message,
+              "将把时钟源改为“外部时钟”：写入后芯片须接上相应的晶振、RC元件或外部时钟才会运行，"
+              "在此之前USBasp无法访问芯片。" +
+                  kAsk);
     EXPECT_EQ(bed->fuses()[0], 0xE0);
 
-    // the chip now runs from the outside clock it was given: back to a
-    // crystal is a change between two outside sources as well
     ChooseOrFail("CKSEL", "外部低频晶体");
+    dialogs.Answer(wxID_NO);
     Click(frame->WxBtnWriteFuse);
-    EXPECT_EQ(Messages(), Texts{});
-    EXPECT_EQ(bed->fuses()[0], 0xE9);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(bed->fuses()[0], 0xE0);
+    EXPECT_EQ(Status(), "已取消写熔丝位");
+
+    // other bits beside the outside clock the chip runs from: nothing asked
+    ChooseOrFail("CKSEL", "外部时钟");
+    ChooseOrFail("BODLEVEL", "掉电检测电压 VCC=4.0 V");
+    Click(frame->WxBtnWriteFuse);
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(bed->fuses()[0], 0x60);
 }
 
 TEST_F(Atmega8Warning, AfterAWriteBackToTheInternalRcTheQuestionComesAgain) {
@@ -183,25 +199,131 @@ TEST_F(Atmega8Warning, AfterAWriteBackToTheInternalRcTheQuestionComesAgain) {
     EXPECT_EQ(bed->fuses()[0], 0xE1);
 }
 
-// The Default button resets the editor, not what the chip is known to
-// hold; a device load with reset forgets the last chip, and the new
-// device's defaults (internal RC) are the reference again.
-TEST_F(Atmega8Warning, OnlyADeviceLoadForgetsTheChipsClockSource) {
-    bed->setFuses({0xEF, 0xD9, 0xFF});
+// The question judges the chip on the cable when the write starts, not the
+// bytes the window read from whichever chip was there before.
+TEST_F(Atmega8Warning, ACrystalSettingReadFromAnotherChipIsAskedOnAFreshOne) {
+    bed->setFuses({0xEF, 0xD9, 0xFF});  // a board with a crystal
     Click(frame->WxBtnReadFuse);
-    Click(frame->WxBtnDefautFuse);
-    ChooseOrFail("CKSEL", "外部时钟");
-    Click(frame->WxBtnWriteFuse);
-    EXPECT_EQ(Messages(), Texts{});
-    EXPECT_EQ(bed->fuses()[0], 0xE0);
-
-    bed->setFuses({0xEF, 0xD9, 0xFF});
-    frame->LoadDeviceInfo(wxS("ATmega8"), true);
-    ChooseOrFail("CKSEL", "外部时钟");
+    ASSERT_EQ(frame->FuseValue, 0xEFD9FFu);
+    bed->replaceChip("ATmega8");  // factory fresh: E1, the 1 MHz RC
+    ASSERT_EQ(bed->fuses(), (Fuses{0xE1, 0xD9, 0xFF}));
     dialogs.Answer(wxID_NO);
     Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message,
+              "将把时钟源由内部振荡器改为“外部晶体/陶瓷谐振器 高频 (CKSEL=1111)”：写入后芯片须接上"
+              "相应的晶振、RC元件或外部时钟才会运行，在此之前USBasp无法访问芯片。" +
+                  kAsk);
+    EXPECT_EQ(dialogs.shown[0].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+    EXPECT_EQ(bed->fuses(), (Fuses{0xE1, 0xD9, 0xFF}));
+    EXPECT_EQ(Status(), "已取消写熔丝位");
+    EXPECT_FALSE(bed->connected());  // the chip is let go and runs again
+
+    // and through the toolbar tool, answered Yes
+    dialogs.Answer(wxID_YES);
+    ClickTool(ID_WXTBWRITEFUSE);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(bed->fuses(), (Fuses{0xEF, 0xD9, 0xFF}));
+}
+
+// The other way round: bytes read from a fresh chip do not make a question
+// about the crystal the chip now on the cable already runs from.
+TEST_F(Atmega8Warning, TheClockTheChipOnTheCableRunsFromIsNotAsked) {
+    Click(frame->WxBtnReadFuse);
+    ASSERT_EQ(frame->FuseValue, 0xE1D9FFu);
+    bed->setFuses({0xEF, 0xD9, 0xFF});
+    frame->FuseValue = 0xEFC9FF;  // the crystal kept, CKOPT programmed
+    Click(frame->WxBtnWriteFuse);
+    EXPECT_EQ(Messages(), Texts{});
+    EXPECT_EQ(bed->fuses(), (Fuses{0xEF, 0xC9, 0xFF}));
+    EXPECT_EQ(Status(), "写熔丝位成功!");
+}
+
+// When the chip's bytes cannot be read, every write is asked about.
+TEST_F(Atmega8Warning, AFailedReadOfTheChipsBytesIsAsked) {
+    const std::string unread = "读取芯片当前的熔丝位失败，无法确认写入后USBasp能否再访问芯片。";
+    const std::string outside =
+        "将把时钟源改为“外部时钟”：写入后芯片须接上相应的晶振、RC元件或外部时钟才会运行，"
+        "在此之前USBasp无法访问芯片。";
+    const struct {
+        const char* what;
+        uint32_t word;
+        std::string message;
+    } cases[] = {
+        {"harmless bytes", 0xE4C9FF, unread + kAsk},
+        {"an outside clock", 0xE0D9FF, unread + "\n" + outside + kAsk},
+    };
+    // the 8 MHz RC: the signature check and the session take their fewest requests
+    const Fuses onChip = {0xE4, 0xD9, 0xFF};
+    const int lowRead = kReadIdRequests + kSessionRequests + 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bed->setFuses(onChip);
+        ClearBus();
+        bed->shortReplyAt(lowRead);
+        frame->FuseValue = c.word;
+        dialogs.shown.clear();
+        dialogs.Answer(wxID_NO);
+        Click(frame->WxBtnWriteFuse);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].message, c.message);
+        EXPECT_EQ(dialogs.shown[0].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+        EXPECT_EQ(bed->fuses(), onChip);
+        EXPECT_EQ(Status(), "已取消写熔丝位");
+        bed->shortReplyAt(0);
+    }
+    ClearBus();
+    bed->shortReplyAt(lowRead);
+    frame->FuseValue = 0xE4C9FF;
+    dialogs.shown.clear();
+    dialogs.Answer(wxID_YES);
+    Click(frame->WxBtnWriteFuse);
     EXPECT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(bed->fuses()[0], 0xEF);
+    EXPECT_EQ(bed->fuses(), (Fuses{0xE4, 0xC9, 0xFF}));
+    EXPECT_EQ(Status(), "写熔丝位成功!");
+}
+
+// ATtiny13: the clock field is SUT1..0 and CKSEL1..0 together; SUT 11 is
+// reserved, and CKSEL1..0 = 00 selects the clock on CLKI.
+class Attiny13Warning : public FuseWarning {
+protected:
+    std::string Chip() const override { return "ATtiny13"; }
+};
+
+TEST_F(Attiny13Warning, AReservedClockValueFromTheBitViewIsAsked) {
+    ASSERT_EQ(bed->fuses()[0], 0x6A);
+    ClickBox(frame->WxChkFuseL2, true);   // SUT0
+    ClickBox(frame->WxChkFuseL1, false);  // CKSEL1
+    ASSERT_EQ(frame->FuseValue >> 16, 0x6Cu);
+    dialogs.Answer(wxID_NO);
+    Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message,
+              "将把时钟设为保留值（CKSEL=1100）：芯片手册未定义这一设置，写入后芯片可能不再运行，"
+              "USBasp将无法访问芯片。" +
+                  kAsk);
+    EXPECT_EQ(dialogs.shown[0].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+    EXPECT_EQ(bed->fuses()[0], 0x6A);
+    EXPECT_EQ(Status(), "已取消写熔丝位");
+
+    // Yes: written, and the chip waits for a clock the board does not have
+    dialogs.Answer(wxID_YES);
+    Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(bed->fuses()[0], 0x6C);
+    dialogs.Answer(wxID_OK);
+    EXPECT_FALSE(frame->ReadFuse());
+}
+
+TEST_F(Attiny13Warning, TheInternalOscillatorsAreWrittenUnasked) {
+    // 9.6 MHz undivided, 4.8 MHz, then 128 kHz (the slowest last)
+    for (uint8_t low : {0x7A, 0x69, 0x6B}) {
+        SCOPED_TRACE(low);
+        frame->FuseValue = (uint32_t{low} << 16) | 0xFFFF;
+        Click(frame->WxBtnWriteFuse);
+        EXPECT_EQ(Messages(), Texts{});
+        EXPECT_EQ(bed->fuses()[0], low);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "phrases.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -156,6 +157,8 @@ bool clockFields(const AtdfRegister& reg, const AtdfBitfield& f, std::vector<Fie
         std::string other = "Other clock source (per CKSEL)";
         out.push_back(Field{c.extraName, fuse, bit, defaultBits(reg, bit), true, "", {}});
         out.back().options = {option(0, 1, &picked), option(1, 1, &other)};
+        out.back().options[0].internalClock = internalClockSource(*sources.begin());
+        out.back().options[0].withCksel = binary(*ckselValues.begin(), ckselWidth);
     }
 
     // Too narrow to split (ATtiny13): one CKSEL field over the whole run.
@@ -165,8 +168,8 @@ bool clockFields(const AtdfRegister& reg, const AtdfBitfield& f, std::vector<Fie
             auto it = normal.find(v);
             cksel.options.push_back(
                 option(v, bitCount(c.run), it == normal.end() ? nullptr : &it->second));
-            cksel.options.back().externalClock =
-                it != normal.end() && externalClockSource(splitClockCaption(it->second).first);
+            cksel.options.back().internalClock =
+                it != normal.end() && internalClockSource(splitClockCaption(it->second).first);
         }
         out.push_back(cksel);
         return true;
@@ -180,7 +183,7 @@ bool clockFields(const AtdfRegister& reg, const AtdfBitfield& f, std::vector<Fie
         // time names its own.
         std::vector<std::string> sources, startups(4), sourceOf(4);
         bool any = false;
-        bool external = false;
+        bool internal = true;
         for (unsigned s = 0; s < 4; ++s) {
             auto it = normal.find((s << sutShift) | v);
             if (it == normal.end()) continue;
@@ -191,8 +194,8 @@ bool clockFields(const AtdfRegister& reg, const AtdfBitfield& f, std::vector<Fie
             startups[s] = startup;
             sourceOf[s] = source;
             any = true;
-            // one outside source among those the SUT bits pick is enough
-            external = external || externalClockSource(source);
+            // every source the SUT bits can pick must be inside
+            internal = internal && internalClockSource(source);
         }
         std::string source;
         for (const std::string& one : sources) source += (source.empty() ? "" : " / ") + one;
@@ -202,7 +205,7 @@ bool clockFields(const AtdfRegister& reg, const AtdfBitfield& f, std::vector<Fie
             }
         }
         cksel.options.push_back(option(v, ckselWidth, any ? &source : nullptr));
-        cksel.options.back().externalClock = external;
+        cksel.options.back().internalClock = any && internal;
         if (!any) continue;
         auto same = std::find_if(tables.begin(), tables.end(),
                                  [&](const auto& t) { return t.first == startups; });
@@ -283,17 +286,20 @@ bool registerFields(const AtdfRegister& reg, std::vector<Field>& out, std::strin
 
 }  // namespace
 
-bool externalClockSource(const std::string& source) {
-    // Every outside source in the vendor's captions: "Ext. Clock",
-    // "Ext. Crystal Osc.", "Ext. Low-Freq. Crystal", "Ext. Full-swing Crystal",
-    // "Ext. Crystal/Resonator ...", "Ext. Ceramic Res.", "Ext. RC Osc." and
-    // the ATmega164P family's "Full Swing Oscillator" (a crystal on XTAL1/2).
-    // The rest run inside the chip: "Int. RC Osc.", "Int. 128kHz RC Osc.",
-    // "WD. Osc. 128 kHz", "PLL Clock" (from the internal RC).
-    static const char* const kMarks[] = {"Ext.",      "External", "Crystal",
-                                         "Resonator", "Ceramic",  "Full Swing"};
-    for (const char* mark : kMarks) {
-        if (source.find(mark) != std::string::npos) return true;
+bool internalClockSource(const std::string& source) {
+    // The vendor's captions of the oscillators inside: "Int. RC Osc. 8 MHz",
+    // "Int. 128kHz RC Osc.", "WD. Osc. 128 kHz", "PLL Clock" (the PLL runs
+    // from the internal RC on every chip that has one) and the ATtiny25/45/85's
+    // "ATtiny15 Comp: Int. RC Osc. 6.4 MHz". Outside are "Ext. ..." and the
+    // ATmega164P family's "Full Swing Oscillator" (a crystal on XTAL1/2).
+    std::string s = source;
+    const std::string compatibility = " Comp: ";
+    std::size_t at = s.find(compatibility);
+    if (at != std::string::npos) s.erase(0, at + compatibility.size());
+    static const char* const kInside[] = {"Int. RC Osc.", "Int. 128kHz RC Osc.", "WD. Osc.",
+                                          "PLL Clock"};
+    for (const char* mark : kInside) {
+        if (s.compare(0, std::strlen(mark), mark) == 0) return true;
     }
     return false;
 }

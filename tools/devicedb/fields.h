@@ -15,9 +15,13 @@ struct Option {
     std::string tips;
     bool reserved = false;
     bool english = false;  // the phrase table did not cover the caption
-    // Clock-source options only: the chip then runs from a crystal, resonator,
-    // RC network or clock fed to its pins and stops without one.
-    bool externalClock = false;
+    // Clock-source options only: the chip then runs from an oscillator of
+    // its own (calibrated RC, 128 kHz or watchdog oscillator, the PLL fed by
+    // the RC), so it keeps answering the programmer without parts outside.
+    bool internalClock = false;
+    // Options of a clock bit above CKSEL (PLLCK) that pick their own source:
+    // the CKSEL value that source goes with.
+    std::string withCksel = {};
 };
 
 struct Field {
@@ -30,9 +34,11 @@ struct Field {
     std::vector<Option> options;
 };
 
-// Whether a clock-source caption of an ATDF file ("Ext. Crystal Osc.
-// 8.0-    MHz", "Int. RC Osc. 8 MHz", ...) names a source outside the chip.
-bool externalClockSource(const std::string& source);
+// Whether a clock-source caption of an ATDF file ("Int. RC Osc. 8 MHz",
+// "WD. Osc. 128 kHz", "Ext. Crystal Osc. 8.0-    MHz", ...) names an
+// oscillator inside the chip. Anything else, a caption this does not know
+// included, counts as a source outside.
+bool internalClockSource(const std::string& source);
 
 // Binary digits of `value`, `width` of them, most significant first.
 std::string binary(unsigned value, int width);

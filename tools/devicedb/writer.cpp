@@ -41,7 +41,8 @@ TiXmlElement* icElement(const ChipEntry& e) {
             auto* value = new TiXmlElement("VALUE");
             value->SetAttribute("value", o.value);
             value->SetAttribute("Tips", o.tips);
-            if (o.externalClock) value->SetAttribute("ExternalClock", "TRUE");
+            if (o.internalClock) value->SetAttribute("InternalClock", "TRUE");
+            if (!o.withCksel.empty()) value->SetAttribute("CKSEL", o.withCksel);
             fuse->LinkEndChild(value);
         }
         ic->LinkEndChild(fuse);

@@ -1,0 +1,171 @@
+// The clock judgement on every shipped chip and every value of its clock
+// bits, reserved and unnamed ones included, against a list drawn straight
+// from the vendor's ATDF files: a value is safe only when each of the
+// vendor's entries for it names an oscillator inside the chip (value names
+// INTRCOSC_..., WDOSC_..., PLLCLK_...; the PLL runs from the internal RC).
+#include "devices/device_file.h"
+#include "fuses/fuse_lockout.h"
+#include "tests/gui_fuses/atdf_facts.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool InsideKind(const std::string& valueName) {
+    const std::string kind = valueName.substr(0, valueName.find('_'));
+    return kind == "INTRCOSC" || kind == "WDOSC" || kind == "PLLCLK";
+}
+
+uint8_t HexMask(const char* text) {
+    return static_cast<uint8_t>(std::stoul(text != nullptr ? text : "0", nullptr, 16));
+}
+
+// What the vendor lists for the clock bits `code` (under `codeMask`) of the
+// low fuse.
+struct VendorCode {
+    bool listed = false;  // some entry has these bits
+    bool inside = false;  // and every such entry is an internal oscillator
+};
+
+VendorCode Vendor(const AtdfBitfield& clock, uint8_t codeMask, uint8_t code) {
+    VendorCode v;
+    bool allInside = true;
+    for (const AtdfValue& e : clock.values) {
+        if ((e.value & codeMask) != code) continue;
+        v.listed = true;
+        allInside = allInside && InsideKind(e.name);
+    }
+    v.inside = v.listed && allInside;
+    return v;
+}
+
+uint32_t WithLow(uint32_t word, uint8_t low) {
+    return (word & 0x00FFFFu) | (uint32_t{low} << 16);
+}
+
+struct ShippedChip {
+    std::string name;
+    uint32_t factory = 0;
+    lorvane::DeviceRecord record;
+    std::vector<lorvane::FuseField> fields;
+    uint8_t ckselMask = 0;  // the tree's CKSEL field in the low fuse
+    uint8_t sutMask = 0;    // its SUT tables
+    bool hasClock = false;
+};
+
+std::vector<ShippedChip> ShippedChips() {
+    std::vector<ShippedChip> chips;
+    TiXmlDocument doc;
+    EXPECT_TRUE(lorvane::parseDeviceFile(LORVANE_SHIPPED_DEVICE_XML, doc));
+    lorvane::forEachIC(doc, [&](const TiXmlElement& type, const TiXmlElement& ic) {
+        ShippedChip c;
+        c.name = ic.Attribute("name");
+        lorvane::applyDeviceElement(c.record, type, ic);
+        c.fields = lorvane::fuseFieldsOf(ic);
+        for (const TiXmlElement* f = ic.FirstChildElement("FUSE"); f != nullptr;
+             f = f->NextSiblingElement("FUSE")) {
+            const std::string name = f->Attribute("name");
+            if (name == "CKSEL") {
+                c.hasClock = true;
+                c.ckselMask = HexMask(f->Attribute("mask"));
+            }
+            if (name == "SUT") c.sutMask = HexMask(f->Attribute("mask"));
+        }
+        c.factory = c.record.fuseDefault;
+        chips.push_back(c);
+    });
+    return chips;
+}
+
+std::optional<lorvane::ClockRisk> ClockRiskOf(const ShippedChip& c, uint32_t newWord,
+                                              std::optional<uint32_t> chipWord) {
+    return lorvane::fuseWriteRisk(
+               {c.record.lowFuseBitNames, c.record.highFuseBitNames, c.record.extFuseBitNames},
+               c.record.fuseEnableMask, newWord, chipWord, c.fields)
+        .clock;
+}
+
+TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
+    int chipsJudged = 0, codesJudged = 0;
+    for (const ShippedChip& c : ShippedChips()) {
+        SCOPED_TRACE(c.name);
+        if (!c.hasClock) {
+            // no clock field (the AT89S): the clock is never asked about
+            for (uint32_t word : {0x000000u, 0xFFFFFFu, 0x60D9FFu})
+                EXPECT_FALSE(ClockRiskOf(c, word, 0xE1D9FFu).has_value());
+            continue;
+        }
+        AtdfChip atdf;
+        ASSERT_TRUE(ReadAtdf(
+            std::string(LORVANE_SOURCE_DIR) + "/tools/devicedb/atdf/" + c.name + ".atdf", atdf));
+        const AtdfBitfield* clock = nullptr;
+        for (const AtdfBitfield& b : atdf.bitfields) {
+            const std::string tail = "CKSEL";
+            if (b.reg == "LOW" && b.name.size() >= tail.size() &&
+                b.name.compare(b.name.size() - tail.size(), tail.size(), tail) == 0)
+                clock = &b;
+        }
+        ASSERT_NE(clock, nullptr);
+        // The clock bits: the tree's CKSEL field and the bits above it that
+        // pick a source (PLLCK); the start-up time bits are not among them.
+        const uint8_t codeMask =
+            static_cast<uint8_t>(c.ckselMask | (clock->mask & ~c.ckselMask & ~c.sutMask));
+        EXPECT_EQ(codeMask & ~clock->mask, 0);
+        const uint8_t factoryLow = static_cast<uint8_t>(c.factory >> 16);
+        const uint8_t factoryCode = factoryLow & codeMask;
+        // a chip that runs from a source outside: the vendor's first such value
+        std::optional<uint8_t> outsideCode;
+        for (unsigned code = 0; code < 256 && !outsideCode; ++code) {
+            const VendorCode v = Vendor(*clock, codeMask, static_cast<uint8_t>(code));
+            if ((code & ~codeMask) == 0 && v.listed && !v.inside)
+                outsideCode = static_cast<uint8_t>(code);
+        }
+        ASSERT_TRUE(outsideCode.has_value());
+        int inside = 0, asked = 0;
+        for (unsigned code = 0; code < 256; ++code) {
+            if ((code & ~codeMask) != 0) continue;
+            SCOPED_TRACE("clock bits " + std::to_string(code));
+            const VendorCode v = Vendor(*clock, codeMask, static_cast<uint8_t>(code));
+            const uint8_t low = static_cast<uint8_t>((factoryLow & ~codeMask) | code);
+            const uint32_t newWord = WithLow(c.factory, low);
+            inside += v.inside;
+            ++codesJudged;
+
+            // from the factory bytes
+            const auto fromFactory = ClockRiskOf(c, newWord, c.factory);
+            const bool changed = code != factoryCode;
+            EXPECT_EQ(fromFactory.has_value(), changed && !v.inside);
+            if (fromFactory) {
+                ++asked;
+                EXPECT_EQ(fromFactory->source.empty(), !v.listed) << fromFactory->source;
+                EXPECT_TRUE(fromFactory->fromInternal);  // every chip leaves the factory so
+            }
+            // from a chip on an outside source
+            const uint32_t outsideWord =
+                WithLow(c.factory, static_cast<uint8_t>((factoryLow & ~codeMask) | *outsideCode));
+            const auto fromOutside = ClockRiskOf(c, newWord, outsideWord);
+            EXPECT_EQ(fromOutside.has_value(), code != *outsideCode && !v.inside);
+            if (fromOutside) {
+                EXPECT_FALSE(fromOutside->fromInternal);
+            }
+            // from a chip whose bytes could not be read
+            EXPECT_EQ(ClockRiskOf(c, newWord, std::nullopt).has_value(), !v.inside);
+            // the same clock bits with every other bit of the low fuse changed
+            const uint32_t sameClock =
+                WithLow(c.factory, static_cast<uint8_t>(low ^ static_cast<uint8_t>(~codeMask)));
+            EXPECT_FALSE(ClockRiskOf(c, newWord, sameClock).has_value());
+        }
+        EXPECT_GT(inside, 0);
+        EXPECT_GT(asked, 0);
+        ++chipsJudged;
+    }
+    EXPECT_EQ(chipsJudged, 59);  // every AVR of the file
+    EXPECT_GE(codesJudged, 59 * 16);
+}
+
+}  // namespace
