@@ -66,6 +66,7 @@ TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
     const bool verbose = EnvNumber("LORVANE_WALK_VERBOSE", 0) != 0;
     WalkOptions options;
     options.onlyGoodFiles = EnvNumber("LORVANE_WALK_GOOD_FILES", 0) != 0;
+    options.unlockedChips = EnvNumber("LORVANE_WALK_UNLOCKED", 0) != 0;
     uint32_t seed = static_cast<uint32_t>(EnvNumber("LORVANE_WALK_SEED", 0));
     if (seed == 0) seed = std::random_device()() % 1000000000u + 1000;
     const auto start = std::chrono::steady_clock::now();
@@ -110,6 +111,7 @@ TEST_F(SequenceWalkLong, DISABLED_Replay) {
     const int steps = static_cast<int>(EnvNumber("LORVANE_WALK_STEPS", 80));
     WalkOptions options;
     options.onlyGoodFiles = EnvNumber("LORVANE_WALK_GOOD_FILES", 0) != 0;
+    options.unlockedChips = EnvNumber("LORVANE_WALK_UNLOCKED", 0) != 0;
     const WalkOutcome out = Walk(seed, steps, true, options);
     std::printf("seed %u: %d steps, %d ticks, %s\n", seed, out.steps, out.ticks,
                 out.failure ? "BROKEN" : "ok");

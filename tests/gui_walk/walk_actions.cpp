@@ -108,7 +108,8 @@ void WalkTest::SwapChip() {
     const std::string name =
         Chance(0.5) ? cableChip_ : chips[static_cast<size_t>(Uniform(0, chips.size() - 1))];
     bed->replaceChip(name);
-    const walk::PluggedChip chip = walk::RandomChip(rng_, name, bed->chipState());
+    const walk::PluggedChip chip =
+        walk::RandomChip(rng_, name, bed->chipState(), !options_.unlockedChips);
     if (!chip.fresh) bed->setChipState(chip.state);
     bed->setExternalClock(chip.crystalHz);
     cableChip_ = name;
@@ -163,10 +164,14 @@ void WalkTest::ToggleOptions() {
         Log("toggle " + BoxName(box) + (box->GetValue() ? " on" : " off"));
         return;
     }
+    if (options_.unlockedChips && frame->WxChkChipLock->GetValue())
+        Toggle(frame->WxChkChipLock, false);
     Log("run options: " + Ticked(*frame));
 }
 
 void WalkTest::PressProgram() {
+    if (options_.unlockedChips && frame->WxChkChipLock->GetValue())
+        Toggle(frame->WxChkChipLock, false);
     Log("press 编程 (" + Ticked(*frame) + ")");
     if (Chance(0.5))
         Click(frame->WxBtnPrograme);
@@ -204,12 +209,13 @@ void WalkTest::OneShot() {
         {"写锁定位", frame->WxBtnWriteLockBit, 0}, {"读校准字", frame->WxBtnReadClock, 0},
         {"复位", frame->WxBtnResetMCU, 0},         {"默认熔丝", frame->WxBtnDefautFuse, 0},
     };
-    const Button& b = buttons[Uniform(0, static_cast<int>(std::size(buttons)) - 1)];
-    Log(std::string("press ") + b.name);
-    if (b.button != nullptr)
-        Click(b.button);
+    const Button* b = &buttons[Uniform(0, static_cast<int>(std::size(buttons)) - 1)];
+    if (options_.unlockedChips && b->button == frame->WxBtnWriteLockBit) b = &buttons[7];
+    Log(std::string("press ") + b->name);
+    if (b->button != nullptr)
+        Click(b->button);
     else
-        ClickTool(b.tool);
+        ClickTool(b->tool);
 }
 
 void WalkTest::FlipFuseBits() {
@@ -364,7 +370,7 @@ void WalkTest::RunUntilIdle() {
         const lorvane::RunStep step = lorvane::runStep(frame->ProgStatus);
         // Between two steps no transfer runs: what happens there does not
         // depend on how fast the worker was.
-        if (!lorvane::waitsForTransfer(step.work) && Chance(0.04)) {
+        if (!lorvane::waitsForTransfer(step.work) && std::bernoulli_distribution(0.04)(runRng_)) {
             ActionBetweenSteps();
             if (frame->ProgStatus == 0) break;
         }
@@ -381,6 +387,7 @@ void WalkTest::RunUntilIdle() {
 
 void WalkTest::ActionBetweenSteps() {
     inRun_ = true;
+    std::swap(rng_, runRng_);
     const size_t mark = dialogs.shown.size();
     BeforeTick();
     switch (Uniform(0, 6)) {
@@ -406,6 +413,7 @@ void WalkTest::ActionBetweenSteps() {
             PressProgram();
             break;
     }
+    std::swap(rng_, runRng_);
     inRun_ = false;
     CheckClaims(TextsSince(mark));
     CheckImages();

@@ -113,7 +113,8 @@ Bytes VisibleEeprom(const ChipSpec& spec, const ChipState& state) {
     return out;
 }
 
-PluggedChip RandomChip(std::mt19937& rng, const std::string& name, const ChipState& freshState) {
+PluggedChip RandomChip(std::mt19937& rng, const std::string& name, const ChipState& freshState,
+                       bool mayBeLocked) {
     const ChipSpec& spec = SpecOf(name);
     PluggedChip chip;
     chip.name = name;
@@ -150,7 +151,7 @@ PluggedChip RandomChip(std::mt19937& rng, const std::string& name, const ChipSta
         }
         chip.description = "used " + name;
     }
-    if (Chance(rng, 0.15)) {
+    if (Chance(rng, 0.15) && mayBeLocked) {
         chip.state.lock = static_cast<uint8_t>(chip.state.lock & ~(Uniform(rng, 1, 3)));
         chip.description += ", lock bits programmed";
     }

@@ -37,8 +37,8 @@ Bytes VisibleFlash(const ChipSpec& spec, const ChipState& state);
 Bytes VisibleEeprom(const ChipSpec& spec, const ChipState& state);
 
 // A chip to plug in: factory-fresh, used (contents, fuses that keep it
-// reachable, at times lock bits) or on a board with a crystal (fuses that
-// select it, the crystal fitted).
+// reachable, at times lock bits when `mayBeLocked`) or on a board with a
+// crystal (fuses that select it, the crystal fitted).
 struct PluggedChip {
     std::string name;
     std::string description;
@@ -46,6 +46,7 @@ struct PluggedChip {
     ChipState state;         // when not fresh
     uint32_t crystalHz = 0;  // fitted on the board, 0 = none
 };
-PluggedChip RandomChip(std::mt19937& rng, const std::string& name, const ChipState& freshState);
+PluggedChip RandomChip(std::mt19937& rng, const std::string& name, const ChipState& freshState,
+                       bool mayBeLocked);
 
 }  // namespace walk

@@ -47,7 +47,8 @@ void WalkTest::SetUp() {
                 (nextFile_.empty() ? std::string("Cancel") : nextFile_));
             nextFile_.clear();
         } else {
-            if ((d.style & wxYES_NO) != 0) id = Chance(0.5) ? wxID_YES : wxID_NO;
+            if ((d.style & wxYES_NO) != 0)
+                id = std::bernoulli_distribution(0.5)(answerRng_) ? wxID_YES : wxID_NO;
             dialogs.Answer(id);
             Log("  box \"" + d.caption + "\" \"" + d.message + "\" -> " + AnswerName(id));
         }
@@ -67,7 +68,7 @@ void WalkTest::Restart() {
 
 void WalkTest::Log(const std::string& text) {
     const std::string line = "step " + std::to_string(step_) + ": " + text;
-    if (verbose_) std::printf("%s\n", line.c_str());
+    if (verbose_) std::printf("%6.1f s  %s\n", watch_.Time() / 1000.0, line.c_str());
     recent_.push_back(line);
     if (recent_.size() > 40) recent_.erase(recent_.begin());
 }
@@ -82,6 +83,8 @@ WalkOutcome WalkTest::Walk(uint32_t seed, int steps, bool verbose, WalkOptions o
     seed_ = seed;
     options_ = options;
     rng_.seed(seed);
+    answerRng_.seed(seed ^ 0x5bd1e995u);
+    runRng_.seed(seed ^ 0x9e3779b9u);
     verbose_ = verbose;
     ticks_ = unjudged_ = 0;
     failure_.reset();
@@ -93,6 +96,7 @@ WalkOutcome WalkTest::Walk(uint32_t seed, int steps, bool verbose, WalkOptions o
     cableChip_ = bed->chipName();
     faultArmed_ = false;
     WalkOutcome out;
+    watch_.Start();
     for (step_ = 1; step_ <= steps && !IsBroken(); ++step_) {
         const int failedBefore = FailedParts();
         BeforeAction();

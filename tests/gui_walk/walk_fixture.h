@@ -40,6 +40,7 @@ struct WalkOutcome {
 // What a walk leaves out, to get past faults it finds at once.
 struct WalkOptions {
     bool onlyGoodFiles = false;  // no damaged, too-big or other-type files
+    bool unlockedChips = false;  // no lock bits written, no locked chips plugged in
 };
 
 class WalkTest : public ChipFrameTest {
@@ -123,13 +124,17 @@ protected:
     bool Chance(double p) { return std::bernoulli_distribution(p)(rng_); }
     int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
-    std::mt19937 rng_;
+    // Three streams, so that an extra question or a run that ends sooner
+    // (after a mend, say) leaves the actions of the later steps as they were:
+    // the actions, the answers to the boxes, the actions between run steps.
+    std::mt19937 rng_, answerRng_, runRng_;
     uint32_t seed_ = 0;
     int step_ = 0;
     int ticks_ = 0;
     int serial_ = 0;
     int unjudged_ = 0;
     bool verbose_ = false;
+    wxStopWatch watch_;
     WalkOptions options_;
     bool inRun_ = false;  // an action between two steps of a run
     int edits_ = 0;

@@ -165,6 +165,17 @@ long FirstDifference(const std::vector<int>& shown, const Bytes& bytes) {
     return -1;
 }
 
+std::string ByteAt(const Bytes& bytes, size_t at) {
+    return at < bytes.size() ? Hex2(bytes[at]) : std::string("nothing");
+}
+
+std::string ShownAt(const std::vector<int>& shown, size_t at) {
+    const std::string cell = at >= shown.size() ? "nothing"
+                             : shown[at] < 0    ? "--"
+                                                : Hex2(shown[at]);
+    return cell + " at " + Hex4(static_cast<uint32_t>(at));
+}
+
 }  // namespace
 
 std::vector<std::string> WalkTest::TextsSince(size_t from) const {
@@ -489,14 +500,16 @@ void WalkTest::CheckViews() {
         const long againstImage = FirstDifference(shown, image);
         if (againstImage < 0) continue;
         if (m.lastRead && FirstDifference(shown, *m.lastRead) < 0) continue;
-        const size_t at = static_cast<size_t>(againstImage);
-        Broken(std::string(which == USBASPFrm::FLASH ? "flash" : "EEPROM") +
-               " view shows neither the image nor the last read-back: " +
-               (at < shown.size() ? (shown[at] < 0 ? std::string("--") : Hex2(shown[at])) : "?") +
-               " at " + Hex4(static_cast<uint32_t>(at)) + ", image " +
-               (at < image.size() ? Hex2(image[at]) : "?") +
-               (m.lastRead && at < m.lastRead->size() ? ", read-back " + Hex2((*m.lastRead)[at])
-                                                      : std::string()));
+        std::string text = std::string(which == USBASPFrm::FLASH ? "flash" : "EEPROM") +
+                           " view shows neither the image nor the last read-back: " +
+                           ShownAt(shown, static_cast<size_t>(againstImage)) + ", image " +
+                           ByteAt(image, static_cast<size_t>(againstImage));
+        if (m.lastRead) {
+            const long againstRead = FirstDifference(shown, *m.lastRead);
+            text += "; " + ShownAt(shown, static_cast<size_t>(againstRead)) + ", read-back " +
+                    ByteAt(*m.lastRead, static_cast<size_t>(againstRead));
+        }
+        Broken(text);
     }
 }
 
