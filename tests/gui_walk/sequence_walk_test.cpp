@@ -67,6 +67,7 @@ TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
     WalkOptions options;
     options.onlyGoodFiles = EnvNumber("LORVANE_WALK_GOOD_FILES", 0) != 0;
     options.unlockedChips = EnvNumber("LORVANE_WALK_UNLOCKED", 0) != 0;
+    options.matchingDevice = EnvNumber("LORVANE_WALK_MATCHING", 0) != 0;
     uint32_t seed = static_cast<uint32_t>(EnvNumber("LORVANE_WALK_SEED", 0));
     if (seed == 0) seed = std::random_device()() % 1000000000u + 1000;
     const auto start = std::chrono::steady_clock::now();
@@ -77,6 +78,9 @@ TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
     int walks = 0;
     std::vector<WalkFailure> failures;
     while (seconds() < minutes * 60) {
+        // Printed first, so that a crash or a hang still names its seed.
+        std::printf("walk %d seed %u ...\n", walks + 1, seed);
+        std::fflush(stdout);
         const WalkOutcome out = Walk(seed, steps, verbose, options);
         ++walks;
         totalSteps += out.steps;
@@ -112,6 +116,7 @@ TEST_F(SequenceWalkLong, DISABLED_Replay) {
     WalkOptions options;
     options.onlyGoodFiles = EnvNumber("LORVANE_WALK_GOOD_FILES", 0) != 0;
     options.unlockedChips = EnvNumber("LORVANE_WALK_UNLOCKED", 0) != 0;
+    options.matchingDevice = EnvNumber("LORVANE_WALK_MATCHING", 0) != 0;
     const WalkOutcome out = Walk(seed, steps, true, options);
     std::printf("seed %u: %d steps, %d ticks, %s\n", seed, out.steps, out.ticks,
                 out.failure ? "BROKEN" : "ok");

@@ -39,8 +39,9 @@ struct WalkOutcome {
 
 // What a walk leaves out, to get past faults it finds at once.
 struct WalkOptions {
-    bool onlyGoodFiles = false;  // no damaged, too-big or other-type files
-    bool unlockedChips = false;  // no lock bits written, no locked chips plugged in
+    bool onlyGoodFiles = false;   // no damaged, too-big or other-type files
+    bool unlockedChips = false;   // no lock bits written, no locked chips plugged in
+    bool matchingDevice = false;  // the device chosen is always the chip on the cable
 };
 
 class WalkTest : public ChipFrameTest {
