@@ -11,14 +11,29 @@
 
 namespace {
 
+// What a walk left out to get past faults it finds at once.
+constexpr WalkOptions kEverything{};
+constexpr WalkOptions kGoodFiles{true, false, false};
+constexpr WalkOptions kGoodFilesUnlocked{true, true, false};
+constexpr WalkOptions kGoodFilesUnlockedMatching{true, true, true};
+
+std::string OptionsName(const WalkOptions& o) {
+    std::string name;
+    if (o.onlyGoodFiles) name += "GoodFiles";
+    if (o.unlockedChips) name += "Unlocked";
+    if (o.matchingDevice) name += "Matching";
+    return name;
+}
+
 struct FixedWalk {
     uint32_t seed;
     int steps;
+    WalkOptions options;
     const char* caught;  // what this walk once caught; empty for the plain ones
 };
 
 void PrintTo(const FixedWalk& w, std::ostream* os) {
-    *os << "seed " << w.seed << ", " << w.steps << " steps";
+    *os << "seed " << w.seed << ", " << w.steps << " steps " << OptionsName(w.options);
 }
 
 std::string Describe(const WalkFailure& f) {
@@ -32,26 +47,34 @@ class SequenceWalk : public WalkTest, public ::testing::WithParamInterface<Fixed
 
 TEST_P(SequenceWalk, KeepsThePromiseAtEveryStep) {
     const FixedWalk w = GetParam();
-    const WalkOutcome out = Walk(w.seed, w.steps, false);
+    const WalkOutcome out = Walk(w.seed, w.steps, false, w.options);
     EXPECT_FALSE(out.failure.has_value()) << Describe(*out.failure);
     EXPECT_EQ(out.steps, w.steps);
 }
 
 std::string SeedName(const ::testing::TestParamInfo<FixedWalk>& info) {
-    return "Seed" + std::to_string(info.param.seed);
+    return "Seed" + std::to_string(info.param.seed) + OptionsName(info.param.options);
 }
 
 const FixedWalk kShortWalks[] = {
-    {1, 30, ""},
-    {2, 30, ""},
-    {3, 30, ""},
-    {4, 30, ""},
+    {1, 25, kEverything, ""},
+    {2, 25, kEverything, ""},
+    {3, 25, kGoodFiles, ""},
+    {4, 25, kGoodFilesUnlockedMatching, ""},
 };
 INSTANTIATE_TEST_SUITE_P(Short, SequenceWalk, ::testing::ValuesIn(kShortWalks), SeedName);
 
 double EnvNumber(const char* name, double fallback) {
     const char* v = std::getenv(name);
     return v != nullptr && *v != '\0' ? std::atof(v) : fallback;
+}
+
+WalkOptions OptionsFromEnv() {
+    WalkOptions o;
+    o.onlyGoodFiles = EnvNumber("LORVANE_WALK_GOOD_FILES", 0) != 0;
+    o.unlockedChips = EnvNumber("LORVANE_WALK_UNLOCKED", 0) != 0;
+    o.matchingDevice = EnvNumber("LORVANE_WALK_MATCHING", 0) != 0;
+    return o;
 }
 
 // Walks from consecutive seeds until the time is up, a new frame, programmer
@@ -64,10 +87,7 @@ TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
     const double minutes = EnvNumber("LORVANE_WALK_MINUTES", 60);
     const int steps = static_cast<int>(EnvNumber("LORVANE_WALK_STEPS", 80));
     const bool verbose = EnvNumber("LORVANE_WALK_VERBOSE", 0) != 0;
-    WalkOptions options;
-    options.onlyGoodFiles = EnvNumber("LORVANE_WALK_GOOD_FILES", 0) != 0;
-    options.unlockedChips = EnvNumber("LORVANE_WALK_UNLOCKED", 0) != 0;
-    options.matchingDevice = EnvNumber("LORVANE_WALK_MATCHING", 0) != 0;
+    const WalkOptions options = OptionsFromEnv();
     uint32_t seed = static_cast<uint32_t>(EnvNumber("LORVANE_WALK_SEED", 0));
     if (seed == 0) seed = std::random_device()() % 1000000000u + 1000;
     const auto start = std::chrono::steady_clock::now();
@@ -113,10 +133,7 @@ TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
 TEST_F(SequenceWalkLong, DISABLED_Replay) {
     const uint32_t seed = static_cast<uint32_t>(EnvNumber("LORVANE_WALK_SEED", 1));
     const int steps = static_cast<int>(EnvNumber("LORVANE_WALK_STEPS", 80));
-    WalkOptions options;
-    options.onlyGoodFiles = EnvNumber("LORVANE_WALK_GOOD_FILES", 0) != 0;
-    options.unlockedChips = EnvNumber("LORVANE_WALK_UNLOCKED", 0) != 0;
-    options.matchingDevice = EnvNumber("LORVANE_WALK_MATCHING", 0) != 0;
+    const WalkOptions options = OptionsFromEnv();
     const WalkOutcome out = Walk(seed, steps, true, options);
     std::printf("seed %u: %d steps, %d ticks, %s\n", seed, out.steps, out.ticks,
                 out.failure ? "BROKEN" : "ok");

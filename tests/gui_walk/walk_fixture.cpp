@@ -1,5 +1,7 @@
 #include "tests/gui_walk/walk_fixture.h"
 
+#include <wx/filedlg.h>
+
 #include <cstdio>
 
 #include "usbasp/usbasp.h"
@@ -32,9 +34,20 @@ std::string AnswerName(int id) {
 
 }  // namespace
 
+int WalkTest::PathSetter::Enter(wxDialog* dialog) {
+    auto* f = dynamic_cast<wxFileDialog*>(dialog);
+    failed = false;
+    if (f != nullptr && !path_.empty())
+        failed = !SetFileDialogPath(f, wxString::FromUTF8(path_.c_str()), 10000);
+    return wxID_NONE;
+}
+
 void WalkTest::SetUp() {
     ChipFrameTest::SetUp();
     if (HasFatalFailure()) return;
+    // Registered after the answerer, so asked before it.
+    pathSetter_ = std::make_unique<PathSetter>(nextFile_);
+    pathSetter_->Register();
     // The walk delivers the ticks itself.
     frame->WxTimer_sys->Stop();
     dialogs.shown.clear();
@@ -42,6 +55,8 @@ void WalkTest::SetUp() {
         int id = wxID_OK;
         if (d.className == "wxFileDialog") {
             id = nextFile_.empty() ? wxID_CANCEL : wxID_OK;
+            if (pathSetter_ && pathSetter_->failed)
+                Broken("the open dialog did not take the path " + nextFile_ + " within 10 s");
             dialogs.Answer(id, wxString::FromUTF8(nextFile_.c_str()));
             Log("  open dialog \"" + d.caption + "\" -> " +
                 (nextFile_.empty() ? std::string("Cancel") : nextFile_));
@@ -58,6 +73,8 @@ void WalkTest::SetUp() {
 
 void WalkTest::TearDown() {
     dialogs.whileShown = nullptr;
+    if (pathSetter_) pathSetter_->Unregister();
+    pathSetter_.reset();
     ChipFrameTest::TearDown();
 }
 

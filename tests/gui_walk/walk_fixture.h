@@ -6,6 +6,7 @@
 //  - the path labels name the file whose bytes are in the image;
 //  - a chip the programmer can no longer reach got there by a fuse write
 //    that a question (default No) announced and a Yes allowed;
+//  - a programmer that went away is not reported as a chip fault;
 //  - no crash, no hang (every pump has a time limit), no leak.
 // The walker's actions are in walk_actions.cpp, the checks in
 // walk_oracle.cpp, the files in walk_files.cpp.
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -98,6 +100,7 @@ protected:
     void CheckImages();
     void CheckViews();
     void CheckReach();
+    void CheckLostProgrammer();
     void CheckRunStep(const std::vector<std::string>& texts);
     // What the window says now (status field 0, step label) and the boxes
     // shown since `from`.
@@ -148,10 +151,26 @@ protected:
     // The file the next open dialog is answered with (empty: Cancel).
     std::string nextFile_;
     std::vector<Answered> answered_;
+    // Hands the open dialog its path before the answerer sees it, with a
+    // time limit that a loaded machine can meet.
+    class PathSetter : public wxModalDialogHook {
+    public:
+        explicit PathSetter(const std::string& path) : path_(path) {}
+        bool failed = false;
+
+    protected:
+        int Enter(wxDialog* dialog) override;
+        void Exit(wxDialog*) override {}
+
+    private:
+        const std::string& path_;
+    };
+    std::unique_ptr<PathSetter> pathSetter_;
     // Marks where the present action and tick began.
     size_t actionDialogs_ = 0, actionAnswers_ = 0, tickDialogs_ = 0;
     int actionTicks_ = 0;
     std::string unreachableBefore_;
+    bool pluggedBefore_ = true;
     // The run under way: its steps as they ended.
     std::vector<RunStepDone> runSteps_;
     uint8_t tickState_ = 0;

@@ -105,6 +105,7 @@ std::vector<std::string> WalkTest::TextsSince(size_t from) const {
 
 void WalkTest::BeforeAction() {
     unreachableBefore_ = WhyUnreachableNow();
+    pluggedBefore_ = bed->plugged();
     actionDialogs_ = dialogs.shown.size();
     actionAnswers_ = answered_.size();
     actionTicks_ = ticks_;
@@ -125,6 +126,7 @@ void WalkTest::AfterAction() {
     CheckImages();
     CheckViews();
     CheckReach();
+    CheckLostProgrammer();
 }
 
 void WalkTest::BeforeTick() {
@@ -249,4 +251,16 @@ void WalkTest::CheckReach() {
     }
     Broken("the programmer can no longer reach the chip (" + why +
            ") and no question with the default No was answered Yes");
+}
+
+void WalkTest::CheckLostProgrammer() {
+    if (!pluggedBefore_ || bed->plugged()) return;
+    // The programmer went away during this step: a transfer it cut short is
+    // not a fault of the chip at some address.
+    for (size_t i = actionDialogs_; i < dialogs.shown.size(); ++i) {
+        const std::string& m = dialogs.shown[i].message;
+        if (m.find("处失败") != std::string::npos && m.find("编程器连接中断") == std::string::npos)
+            return Broken("the programmer was unplugged, but the box reads like a chip fault: " +
+                          m);
+    }
 }
