@@ -1,0 +1,143 @@
+// The sequence walk in the test command: short walks from fixed seeds, and
+// the walk of each fault a walk once found, replayed up to the step that
+// caught it. The long walk from random seeds is scripts/sequence-walk, which
+// runs the disabled tests at the end of this file.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "tests/gui_walk/walk_fixture.h"
+
+namespace {
+
+// What a walk left out to get past faults it finds at once.
+constexpr WalkOptions kEverything{};
+constexpr WalkOptions kGoodFiles{true, false, false};
+constexpr WalkOptions kGoodFilesUnlocked{true, true, false};
+constexpr WalkOptions kGoodFilesUnlockedMatching{true, true, true};
+
+std::string OptionsName(const WalkOptions& o) {
+    std::string name;
+    if (o.onlyGoodFiles) name += "GoodFiles";
+    if (o.unlockedChips) name += "Unlocked";
+    if (o.matchingDevice) name += "Matching";
+    return name;
+}
+
+struct FixedWalk {
+    uint32_t seed;
+    int steps;
+    WalkOptions options;
+    const char* caught;  // what this walk once caught; empty for the plain ones
+};
+
+void PrintTo(const FixedWalk& w, std::ostream* os) {
+    *os << "seed " << w.seed << ", " << w.steps << " steps " << OptionsName(w.options);
+}
+
+std::string Describe(const WalkFailure& f) {
+    std::string out = "seed " + std::to_string(f.seed) + " step " + std::to_string(f.step) + ": " +
+                      f.what + "\n  the steps before it:\n";
+    for (const std::string& line : f.recent) out += "    " + line + "\n";
+    return out;
+}
+
+class SequenceWalk : public WalkTest, public ::testing::WithParamInterface<FixedWalk> {};
+
+TEST_P(SequenceWalk, KeepsThePromiseAtEveryStep) {
+    const FixedWalk w = GetParam();
+    const WalkOutcome out = Walk(w.seed, w.steps, false, w.options);
+    EXPECT_FALSE(out.failure.has_value()) << Describe(*out.failure);
+    EXPECT_EQ(out.steps, w.steps);
+}
+
+std::string SeedName(const ::testing::TestParamInfo<FixedWalk>& info) {
+    return "Seed" + std::to_string(info.param.seed) + OptionsName(info.param.options);
+}
+
+const FixedWalk kShortWalks[] = {
+    {1, 25, kEverything, ""},
+    {2, 25, kEverything, ""},
+    {3, 25, kGoodFiles, ""},
+    {4, 25, kGoodFilesUnlockedMatching, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Short, SequenceWalk, ::testing::ValuesIn(kShortWalks), SeedName);
+
+double EnvNumber(const char* name, double fallback) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0' ? std::atof(v) : fallback;
+}
+
+WalkOptions OptionsFromEnv() {
+    WalkOptions o;
+    o.onlyGoodFiles = EnvNumber("LORVANE_WALK_GOOD_FILES", 0) != 0;
+    o.unlockedChips = EnvNumber("LORVANE_WALK_UNLOCKED", 0) != 0;
+    o.matchingDevice = EnvNumber("LORVANE_WALK_MATCHING", 0) != 0;
+    return o;
+}
+
+// Walks from consecutive seeds until the time is up, a new frame, programmer
+// and chip for each: LORVANE_WALK_MINUTES (60), LORVANE_WALK_STEPS per walk
+// (80), LORVANE_WALK_SEED the first seed (random), LORVANE_WALK_VERBOSE=1
+// prints every step.
+class SequenceWalkLong : public WalkTest {};
+
+TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
+    const double minutes = EnvNumber("LORVANE_WALK_MINUTES", 60);
+    const int steps = static_cast<int>(EnvNumber("LORVANE_WALK_STEPS", 80));
+    const bool verbose = EnvNumber("LORVANE_WALK_VERBOSE", 0) != 0;
+    const WalkOptions options = OptionsFromEnv();
+    uint32_t seed = static_cast<uint32_t>(EnvNumber("LORVANE_WALK_SEED", 0));
+    if (seed == 0) seed = std::random_device()() % 1000000000u + 1000;
+    const auto start = std::chrono::steady_clock::now();
+    const auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    long totalSteps = 0, totalTicks = 0, unjudged = 0;
+    int walks = 0;
+    std::vector<WalkFailure> failures;
+    while (seconds() < minutes * 60) {
+        // Printed first, so that a crash or a hang still names its seed.
+        std::printf("walk %d seed %u ...\n", walks + 1, seed);
+        std::fflush(stdout);
+        const WalkOutcome out = Walk(seed, steps, verbose, options);
+        ++walks;
+        totalSteps += out.steps;
+        totalTicks += out.ticks;
+        unjudged += out.unjudgedClaims;
+        std::printf("walk %d seed %u: %d steps, %d ticks, %s (%.0f s)\n", walks, seed, out.steps,
+                    out.ticks, out.failure ? "BROKEN" : "ok", seconds());
+        if (out.failure) {
+            std::printf("%s", Describe(*out.failure).c_str());
+            failures.push_back(*out.failure);
+        }
+        std::fflush(stdout);
+        ++seed;
+        Restart();
+        if (HasFatalFailure()) break;
+    }
+    const double elapsed = seconds();
+    std::printf(
+        "\n%d walks, %ld steps, %ld ticks in %.0f s: %.2f steps/s; %ld write claims left "
+        "unjudged; %zu broken\n",
+        walks, totalSteps, totalTicks, elapsed, totalSteps / std::max(elapsed, 1.0), unjudged,
+        failures.size());
+    for (const WalkFailure& f : failures)
+        std::printf("  seed %u step %d: %s\n", f.seed, f.step, f.what.c_str());
+    EXPECT_TRUE(failures.empty());
+}
+
+// Replays one walk and prints every step: LORVANE_WALK_SEED and
+// LORVANE_WALK_STEPS.
+TEST_F(SequenceWalkLong, DISABLED_Replay) {
+    const uint32_t seed = static_cast<uint32_t>(EnvNumber("LORVANE_WALK_SEED", 1));
+    const int steps = static_cast<int>(EnvNumber("LORVANE_WALK_STEPS", 80));
+    const WalkOptions options = OptionsFromEnv();
+    const WalkOutcome out = Walk(seed, steps, true, options);
+    std::printf("seed %u: %d steps, %d ticks, %s\n", seed, out.steps, out.ticks,
+                out.failure ? "BROKEN" : "ok");
+    EXPECT_FALSE(out.failure.has_value()) << Describe(*out.failure);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include "tests/gui_walk/walk_fixture.h"
+
+#include <wx/filedlg.h>
+
+#include <cstdio>
+
+#include "usbasp/usbasp.h"
+
+namespace {
+
+// Failed parts of the running test so far: a wx assertion or a box the
+// answerer did not expect is a broken promise of the step that caused it.
+int FailedParts() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (info == nullptr) return 0;
+    const ::testing::TestResult* result = info->result();
+    int n = 0;
+    for (int i = 0; i < result->total_part_count(); ++i) n += result->GetTestPartResult(i).failed();
+    return n;
+}
+
+std::string AnswerName(int id) {
+    switch (id) {
+        case wxID_YES:
+            return "Yes";
+        case wxID_NO:
+            return "No";
+        case wxID_CANCEL:
+            return "Cancel";
+        default:
+            return "OK";
+    }
+}
+
+}  // namespace
+
+int WalkTest::PathSetter::Enter(wxDialog* dialog) {
+    auto* f = dynamic_cast<wxFileDialog*>(dialog);
+    failed = false;
+    if (f != nullptr && !path_.empty())
+        failed = !SetFileDialogPath(f, wxString::FromUTF8(path_.c_str()), 10000);
+    return wxID_NONE;
+}
+
+void WalkTest::SetUp() {
+    ChipFrameTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Registered after the answerer, so asked before it.
+    pathSetter_ = std::make_unique<PathSetter>(nextFile_);
+    pathSetter_->Register();
+    // The walk delivers the ticks itself.
+    frame->WxTimer_sys->Stop();
+    dialogs.shown.clear();
+    dialogs.whileShown = [this](const ShownDialog& d) {
+        int id = wxID_OK;
+        if (d.className == "wxFileDialog") {
+            id = nextFile_.empty() ? wxID_CANCEL : wxID_OK;
+            if (pathSetter_ && pathSetter_->failed)
+                Broken("the open dialog did not take the path " + nextFile_ + " within 10 s");
+            dialogs.Answer(id, wxString::FromUTF8(nextFile_.c_str()));
+            Log("  open dialog \"" + d.caption + "\" -> " +
+                (nextFile_.empty() ? std::string("Cancel") : nextFile_));
+            nextFile_.clear();
+        } else {
+            if ((d.style & wxYES_NO) != 0)
+                id = std::bernoulli_distribution(0.5)(answerRng_) ? wxID_YES : wxID_NO;
+            dialogs.Answer(id);
+            Log("  box \"" + d.caption + "\" \"" + d.message + "\" -> " + AnswerName(id));
+        }
+        answered_.push_back({d, id});
+    };
+}
+
+void WalkTest::TearDown() {
+    dialogs.whileShown = nullptr;
+    if (pathSetter_) pathSetter_->Unregister();
+    pathSetter_.reset();
+    ChipFrameTest::TearDown();
+}
+
+void WalkTest::Restart() {
+    TearDown();
+    SetUp();
+}
+
+void WalkTest::Log(const std::string& text) {
+    const std::string line = "step " + std::to_string(step_) + ": " + text;
+    if (verbose_) std::printf("%6.1f s  %s\n", watch_.Time() / 1000.0, line.c_str());
+    recent_.push_back(line);
+    if (recent_.size() > 40) recent_.erase(recent_.begin());
+}
+
+void WalkTest::Broken(const std::string& what) {
+    if (failure_) return;
+    failure_ = WalkFailure{seed_, step_, what, recent_};
+    if (verbose_) std::printf("BROKEN at step %d: %s\n", step_, what.c_str());
+}
+
+WalkOutcome WalkTest::Walk(uint32_t seed, int steps, bool verbose, WalkOptions options) {
+    seed_ = seed;
+    options_ = options;
+    rng_.seed(seed);
+    answerRng_.seed(seed ^ 0x5bd1e995u);
+    runRng_.seed(seed ^ 0x9e3779b9u);
+    verbose_ = verbose;
+    ticks_ = unjudged_ = 0;
+    failure_.reset();
+    recent_.clear();
+    memory_ = {};
+    onDisk_.clear();
+    answered_.clear();
+    runSteps_.clear();
+    cableChip_ = bed->chipName();
+    faultArmed_ = false;
+    WalkOutcome out;
+    watch_.Start();
+    for (step_ = 1; step_ <= steps && !IsBroken(); ++step_) {
+        const int failedBefore = FailedParts();
+        BeforeAction();
+        RandomAction();
+        if (!IsBroken()) AfterAction();
+        if (FailedParts() > failedBefore) Broken("a test assertion failed (see above)");
+        out.steps = step_;
+    }
+    out.ticks = ticks_;
+    out.unjudgedClaims = unjudged_;
+    out.failure = failure_;
+    // What a fault left behind must not reach the next walk.
+    bed->unplugAfter(0);
+    bed->timeoutAt(0);
+    bed->shortReplyAt(0);
+    return out;
+}
+
+uint32_t WalkTest::MemorySize(USBASPFrm::FlashEEPROM which) const {
+    const walk::ChipSpec* spec = SelectedSpec();
+    if (spec == nullptr) return 0;
+    return which == USBASPFrm::FLASH ? spec->flashSize : spec->eepromSize;
+}
+
+const walk::ChipSpec* WalkTest::SelectedSpec() const {
+    return lorvane::emu::findChip(U8(frame->DeviceName));
+}
+
+const walk::ChipSpec& WalkTest::CableSpec() const {
+    return walk::SpecOf(bed->chipName());
+}
+
+std::string WalkTest::WhyUnreachableNow() const {
+    uint32_t maxSck = 0;
+    bed->with([&](lorvane::emu::VirtualUsbasp& u) { maxSck = u.chip().maxSckHz(); });
+    return walk::WhyUnreachable(CableSpec(), ChipNow(), maxSck);
+}

@@ -1,0 +1,178 @@
+// The sequence walk: a seeded random walk over what a user can do in the
+// real window on the virtual USBasp, with the promise checked after every
+// step (and every tick of a run) against the virtual chip, the files the walk
+// wrote and what the window shows:
+//  - a success or completion text means the chip holds what it claims;
+//  - the path labels name the file whose bytes are in the image;
+//  - a chip the programmer can no longer reach got there by a fuse write
+//    that a question (default No) announced and a Yes allowed;
+//  - a programmer that went away is not reported as a chip fault;
+//  - no crash, no hang (every pump has a time limit), no leak.
+// The walker's actions are in walk_actions.cpp, the checks in
+// walk_oracle.cpp, the files in walk_files.cpp.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/gui_chip/chip_frame_fixture.h"
+#include "tests/gui_walk/walk_chip.h"
+#include "tests/gui_walk/walk_files.h"
+
+struct WalkFailure {
+    uint32_t seed = 0;
+    int step = 0;
+    std::string what;
+    std::vector<std::string> recent;  // the last steps, oldest first
+};
+
+struct WalkOutcome {
+    int steps = 0;
+    int ticks = 0;
+    int unjudgedClaims = 0;  // write claims over memory a write cannot change
+    std::optional<WalkFailure> failure;
+};
+
+// What a walk leaves out, to get past faults it finds at once.
+struct WalkOptions {
+    bool onlyGoodFiles = false;   // no damaged, too-big or other-type files
+    bool unlockedChips = false;   // no lock bits written, no locked chips plugged in
+    bool matchingDevice = false;  // the device chosen is always the chip on the cable
+};
+
+class WalkTest : public ChipFrameTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Walks up to `steps` steps from `seed` on the present frame and chip;
+    // stops at the first broken promise. `verbose` prints every step.
+    WalkOutcome Walk(uint32_t seed, int steps, bool verbose, WalkOptions options = {});
+    // A new frame, programmer and chip for the next walk.
+    void Restart();
+
+    // --- the walker (walk_actions.cpp) ---------------------------------------
+    void RandomAction();
+    void Tick();
+    void ChooseListedDevice();
+    void ChooseDevice(const std::string& name);
+    void SwapChip();
+    void LoadFlash();
+    void LoadEeprom();
+    void LoadFile(USBASPFrm::FlashEEPROM which);
+    void ToggleOptions();
+    void PressProgram();
+    void ReadFlash();
+    void ReadEeprom();
+    void ReadBack(USBASPFrm::FlashEEPROM which);
+    void OneShot();
+    void FlipFuseBits();
+    void ChooseGuideOption();
+    void InjectFault();
+    void Recover();
+    void EditLoadedFile();
+    void IdleTicks();
+    // A run or read-back ticked until it is back in state 0, with the checks
+    // after every tick and, now and then, a user action between two steps.
+    void RunUntilIdle();
+    void ActionBetweenSteps();
+    void Log(const std::string& text);
+
+    // --- the oracle (walk_oracle.cpp) ---------------------------------------
+    void BeforeAction();
+    void AfterAction();
+    void BeforeTick();
+    void AfterTick();
+    void Broken(const std::string& what);
+    bool IsBroken() const { return failure_.has_value(); }
+    void CheckClaims(const std::vector<std::string>& texts);
+    void JudgeClaim(int claim);
+    void JudgeFuses(bool written);
+    void JudgeWrite(USBASPFrm::FlashEEPROM which);
+    void JudgeVerify(USBASPFrm::FlashEEPROM which);
+    void JudgeRead(USBASPFrm::FlashEEPROM which);
+    void CheckImages();
+    void CheckViews();
+    void CheckReach();
+    void CheckLostProgrammer();
+    void CheckRunStep(const std::vector<std::string>& texts);
+    // What the window says now (status field 0, step label) and the boxes
+    // shown since `from`.
+    std::vector<std::string> TextsSince(size_t from) const;
+
+    // --- the model --------------------------------------------------------------
+    struct Memory {
+        std::optional<walk::ImageFile> loaded;       // the file whose bytes the image holds
+        std::optional<walk::Bytes> lastRead;         // what the last read-back showed
+        std::optional<walk::ChipState> beforeWrite;  // the chip when its write started
+    };
+    struct Answered {
+        ShownDialog dialog;
+        int answer;
+    };
+    struct RunStepDone {
+        std::string name;
+        bool succeeded;
+    };
+    uint32_t MemorySize(USBASPFrm::FlashEEPROM which) const;
+    const walk::ChipSpec* SelectedSpec() const;
+    const walk::ChipSpec& CableSpec() const;
+    walk::ChipState ChipNow() const { return bed->chipState(); }
+    std::string WhyUnreachableNow() const;
+    bool Chance(double p) { return std::bernoulli_distribution(p)(rng_); }
+    int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+    // Three streams, so that an extra question or a run that ends sooner
+    // (after a mend, say) leaves the actions of the later steps as they were:
+    // the actions, the answers to the boxes, the actions between run steps.
+    std::mt19937 rng_, answerRng_, runRng_;
+    uint32_t seed_ = 0;
+    int step_ = 0;
+    int ticks_ = 0;
+    int serial_ = 0;
+    int unjudged_ = 0;
+    bool verbose_ = false;
+    wxStopWatch watch_;
+    WalkOptions options_;
+    bool inRun_ = false;  // an action between two steps of a run
+    int edits_ = 0;
+    std::optional<WalkFailure> failure_;
+    std::vector<std::string> recent_;
+    std::array<Memory, 2> memory_;
+    std::map<std::string, walk::ImageFile> onDisk_;  // the last version written, by path
+    std::string cableChip_;
+    bool faultArmed_ = false;
+    // The file the next open dialog is answered with (empty: Cancel).
+    std::string nextFile_;
+    std::vector<Answered> answered_;
+    // Hands the open dialog its path before the answerer sees it, with a
+    // time limit that a loaded machine can meet.
+    class PathSetter : public wxModalDialogHook {
+    public:
+        explicit PathSetter(const std::string& path) : path_(path) {}
+        bool failed = false;
+
+    protected:
+        int Enter(wxDialog* dialog) override;
+        void Exit(wxDialog*) override {}
+
+    private:
+        const std::string& path_;
+    };
+    std::unique_ptr<PathSetter> pathSetter_;
+    // Marks where the present action and tick began.
+    size_t actionDialogs_ = 0, actionAnswers_ = 0, tickDialogs_ = 0;
+    int actionTicks_ = 0;
+    std::string unreachableBefore_;
+    bool pluggedBefore_ = true;
+    // The run under way: its steps as they ended.
+    std::vector<RunStepDone> runSteps_;
+    uint8_t tickState_ = 0;
+    bool tickStepTicked_ = false;
+};
