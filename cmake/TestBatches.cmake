@@ -27,7 +27,10 @@ foreach(_line IN LISTS _lines)
   if(_line MATCHES "^([^ #]+)\\.")
     set(_suite "${CMAKE_MATCH_1}")
   elseif(_line MATCHES "^  ([^ #]+)")
-    list(APPEND _cases "${_suite}.${CMAKE_MATCH_1}")
+    # disabled cases run only when asked for by hand
+    if(NOT "${_suite}.${CMAKE_MATCH_1}" MATCHES "(^|[./])DISABLED_")
+      list(APPEND _cases "${_suite}.${CMAKE_MATCH_1}")
+    endif()
   endif()
 endforeach()
 
