@@ -42,8 +42,15 @@ bool ConfirmFuseWrite(USBASPFrm& frame, const std::optional<uint32_t>& chipWord)
         fuseWriteRisk({ToUtf8(frame.LowFuseBitNames), ToUtf8(frame.HighFuseBitNames),
                        ToUtf8(frame.ExtFuseBitNames)},
                       frame.FuseEnableMask, frame.FuseValue, chipWord, fields);
-    if (chipWord && !risk.any()) return true;
+    // The bits and clock codes are judged by the selected device's layout; a
+    // chip of another kind on the cable (the user chose to go on) may read
+    // the same bytes as a crystal or a disabled reset.
+    const bool selectedChip = frame.IDMatched;
+    if (chipWord && selectedChip && !risk.any()) return true;
     wxString text;
+    if (!selectedChip)
+        text += wxS("目标芯片ID:") + frame.ChipID +
+                wxS("与选定MCU不同，无法按选定MCU判断写入后USBasp能否再访问芯片。\n");
     if (!chipWord) text += wxS("读取芯片当前的熔丝位失败，无法确认写入后USBasp能否再访问芯片。\n");
     for (LockoutBit bit : risk.bits) text += BitWarning(bit) + wxS("\n");
     if (risk.clock) text += ClockWarning(*risk.clock) + wxS("\n");

@@ -226,6 +226,31 @@ TEST_F(Atmega8Warning, ACrystalSettingReadFromAnotherChipIsAskedOnAFreshOne) {
     EXPECT_EQ(bed->fuses(), (Fuses{0xEF, 0xD9, 0xFF}));
 }
 
+// A chip of another kind on the cable, written after a Yes to the signature
+// question: the selected device's layout says nothing about it, so the write
+// is asked. The ATtiny13's factory low fuse 6A selects a crystal on an
+// ATmega8, which would stop it.
+class ChipOfAnotherKind : public FuseWarning {
+protected:
+    std::string Chip() const override { return "ATtiny13"; }
+    std::string BedChip() const override { return "ATmega8"; }
+};
+
+TEST_F(ChipOfAnotherKind, IsAskedBeforeItsFusesAreWritten) {
+    ASSERT_EQ(U8(frame->DeviceName), "ATtiny13");
+    const Fuses before = bed->fuses();
+    dialogs.Answer(wxID_YES);  // the signature differs: go on
+    dialogs.Answer(wxID_NO);   // the fuse question
+    Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(
+        dialogs.shown[1].message.rfind("目标芯片ID:1E9307与选定MCU不同，无法按选定MCU判断", 0), 0u)
+        << dialogs.shown[1].message;
+    EXPECT_EQ(dialogs.shown[1].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+    EXPECT_EQ(bed->fuses(), before);
+    EXPECT_EQ(Status(), "已取消写熔丝位");
+}
+
 // The other way round: bytes read from a fresh chip do not make a question
 // about the crystal the chip now on the cable already runs from.
 TEST_F(Atmega8Warning, TheClockTheChipOnTheCableRunsFromIsNotAsked) {
