@@ -7,6 +7,8 @@
 #include "chip/frame_chip_session.h"
 #include "chip/fuse_word.h"
 #include "chip/isp_commands.h"
+#include "devices/hex_text.h"
+#include "frame/utf8_text.h"
 #include "frame/USBASPFrm.h"
 #include "usbasp/usbasp.h"
 
@@ -38,6 +40,21 @@ std::optional<uint32_t> ChipFuses(USBASPFrm& f) {
         word = lorvane::withFuseByte(word, which, value);
     }
     return word;
+}
+
+// The bits of a fuse byte the device names: an unused (NA) bit reads back
+// as the chip has it, whatever was written.
+uint8_t NamedBits(const wxString& names) {
+    const std::vector<std::string> list = lorvane::splitBarList(ToUtf8(names), 8);
+    uint8_t mask = 0;
+    for (int k = 0; k < 8; ++k)
+        if (!list[k].empty() && list[k] != "NA") mask |= static_cast<uint8_t>(0x80 >> k);
+    return mask;
+}
+
+const wxString& ByteName(uint8_t which) {
+    static const wxString kNames[3] = {wxS("低位"), wxS("高位"), wxS("扩展位")};
+    return kNames[which];
 }
 
 }  // namespace
@@ -73,7 +90,7 @@ bool USBASPFrm::WriteFuseBit() {
         usbaspDisconnect();
         return false;
     }
-    // One write instruction per byte, no read-back. The chip is busy for a
+    // One write instruction per byte, then a read-back. The chip is busy for a
     // while after a fuse write and ignores any instruction meanwhile, so
     // chipRWFuse waits kFuseWriteWaitMs (16 ms) after each write before the
     // next byte goes out.
@@ -82,6 +99,29 @@ bool USBASPFrm::WriteFuseBit() {
         unsigned char value = lorvane::fuseByteOf(FuseValue, which);
         if (!chipRWFuse(lorvane::kFuseWrite, which, &value)) {
             lorvane::ChipErrorBox(*this, WriteError(which));
+            usbaspDisconnect();
+            return false;
+        }
+    }
+    // A chip takes no fuse write while its lock bits forbid it, and answers
+    // the write instruction all the same: only the bytes read back tell.
+    const wxString names[3] = {LowFuseBitNames, HighFuseBitNames, ExtFuseBitNames};
+    for (uint8_t which : kFuseBytes) {
+        if (!lorvane::fuseBytePresent(FuseEnableMask, which)) continue;
+        const uint8_t wanted = lorvane::fuseByteOf(FuseValue, which);
+        unsigned char got = 0;
+        if (!chipRWFuse(lorvane::kFuseRead, which, &got)) {
+            lorvane::ChipErrorBox(*this, ReadError(which));
+            usbaspDisconnect();
+            return false;
+        }
+        const uint8_t mask = NamedBits(names[which]);
+        if (((got ^ wanted) & mask) != 0) {
+            lorvane::ChipErrorBox(
+                *this, wxString::Format(wxS("写熔丝位失败：%s写入%02X，读回%02X。芯片的锁定位可能"
+                                            "禁止了熔丝位写入，请先擦除芯片。"),
+                                        ByteName(which), wanted, got));
+            lorvane::ChipStatus(*this, wxS("写熔丝位失败"));
             usbaspDisconnect();
             return false;
         }

@@ -80,9 +80,11 @@ TEST_P(FuseRoundTrip, WrittenBytesLandInTheChipAndReadBack) {
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(Status(), "写熔丝位成功!");
     // the chip's own bytes are read first: the question before a risky
-    // write judges the chip on the cable
+    // write judges the chip on the cable; and read again after the write,
+    // since a chip whose lock bits forbid it answers the write all the same
     std::vector<IspBytes> sent = c.readCommands;
     sent.insert(sent.end(), c.writeCommands.begin(), c.writeCommands.end());
+    sent.insert(sent.end(), c.readCommands.begin(), c.readCommands.end());
     EXPECT_EQ(FuseCommands(IspCommands()), sent);
     EXPECT_EQ(bed->fuses(), c.chipAfterWrite);
     EXPECT_FALSE(LastRequestIsDisconnect());  // the chip stays in programming mode

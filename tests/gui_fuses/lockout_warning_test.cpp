@@ -226,6 +226,20 @@ TEST_F(Atmega8Warning, ACrystalSettingReadFromAnotherChipIsAskedOnAFreshOne) {
     EXPECT_EQ(bed->fuses(), (Fuses{0xEF, 0xD9, 0xFF}));
 }
 
+// Lock bit 1 programmed: the chip answers the write instructions but keeps
+// its fuses. The write is reported failed, not done.
+TEST_F(Atmega8Warning, AFuseWriteTheLockBitsRefuseIsReportedFailed) {
+    bed->setLockByte(0xFD);
+    const Fuses before = bed->fuses();
+    ChooseOrFail("BODLEVEL", "掉电检测电压 VCC=4.0 V");
+    dialogs.Answer(wxID_OK);
+    Click(frame->WxBtnWriteFuse);
+    EXPECT_EQ(bed->fuses(), before);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("写熔丝位失败：低位写入61，读回E1。", 0), 0u) << Messages()[0];
+    EXPECT_EQ(Status(), "写熔丝位失败");
+}
+
 // A chip of another kind on the cable, written after a Yes to the signature
 // question: the selected device's layout says nothing about it, so the write
 // is asked. The ATtiny13's factory low fuse 6A selects a crystal on an
