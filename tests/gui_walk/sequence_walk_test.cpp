@@ -61,6 +61,11 @@ const FixedWalk kShortWalks[] = {
     {2, 25, kEverything, ""},
     {3, 25, kGoodFiles, ""},
     {4, 25, kGoodFilesUnlockedMatching, ""},
+    {245799887, 5, kEverything,
+     "another kind of chip on the cable, Yes to the signature question: its fuses were judged by "
+     "the selected device's layout and a crystal it lacks was written unasked"},
+    {245799844, 14, kEverything,
+     "a fuse write that the chip's lock bits refused was reported as done"},
 };
 INSTANTIATE_TEST_SUITE_P(Short, SequenceWalk, ::testing::ValuesIn(kShortWalks), SeedName);
 
