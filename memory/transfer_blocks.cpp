@@ -58,6 +58,14 @@ std::vector<TransferBlock> planWriteBlocks(const uint8_t* data, int length, int 
     return blocks;
 }
 
+std::vector<TransferBlock> planEepromWriteBlocks(int length) {
+    std::vector<TransferBlock> blocks = planReadBlocks(length);
+    if (blocks.empty()) return blocks;
+    blocks.front().flags |= kBlockFirst;
+    blocks.back().flags |= kBlockLast;
+    return blocks;
+}
+
 std::vector<TransferBlock> planReadBlocks(int length) {
     std::vector<TransferBlock> blocks;
     if (length <= 0) return blocks;

@@ -31,6 +31,11 @@ struct TransferBlock {
 // nothing.
 std::vector<TransferBlock> planWriteBlocks(const uint8_t* data, int length, int pageSize);
 
+// Blocks of an EEPROM write: every block, 0xFF ones too. An EEPROM byte is
+// erased as it is written, not by the chip erase (which keeps it when EESAVE
+// is programmed), so a blank byte of the image must be sent to be on the chip.
+std::vector<TransferBlock> planEepromWriteBlocks(int length);
+
 // Blocks of a read of `length` bytes from address 0.
 std::vector<TransferBlock> planReadBlocks(int length);
 

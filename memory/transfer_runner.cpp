@@ -49,7 +49,9 @@ TransferOutcome runWriteTransfer(int memory, const uint8_t* data, int length, in
     progress(0);
     const uint8_t function = memory == 0 ? kWriteFlash : kWriteEeprom;
     ProgressReporter reporter{progress, length};
-    for (const TransferBlock& block : planWriteBlocks(data, length, pageSize)) {
+    const std::vector<TransferBlock> blocks =
+        memory == 0 ? planWriteBlocks(data, length, pageSize) : planEepromWriteBlocks(length);
+    for (const TransferBlock& block : blocks) {
         if (stop()) return {TransferEnd::Stopped, block.address};
         SetLongAddress(request, block.address);
         // The request only reads from the buffer; the image stays untouched.

@@ -66,6 +66,11 @@ const FixedWalk kShortWalks[] = {
      "the selected device's layout and a crystal it lacks was written unasked"},
     {245799844, 14, kEverything,
      "a fuse write that the chip's lock bits refused was reported as done"},
+    {245799858, 53, kEverything,
+     "a chip with EESAVE programmed kept old EEPROM bytes through the erase, and the EEPROM "
+     "write left out the image's blank blocks yet reported done"},
+    {245799838, 37, kEverything,
+     "a BIN file for the EEPROM of a device without one: nothing is read, the image stays"},
 };
 INSTANTIATE_TEST_SUITE_P(Short, SequenceWalk, ::testing::ValuesIn(kShortWalks), SeedName);
 

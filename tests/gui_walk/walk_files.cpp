@@ -247,7 +247,10 @@ void WriteContents(std::mt19937& rng, ImageFile& f, FileKind kind, uint32_t size
         const Bytes bytes = RandomBytes(rng, n);
         WriteBytes(f.path(), bytes);
         Store(f, 0, bytes);
-        f.loads = true;
+        // A memory the chip does not have (an 8051's EEPROM) takes no byte of
+        // a BIN file: the window says the read gave nothing and keeps the
+        // image it had.
+        f.loads = size > 0;
         return;
     }
     const std::vector<Record> blocks =

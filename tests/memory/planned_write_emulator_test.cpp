@@ -2,8 +2,11 @@
 // bytes as the real one does: what the plan sends must end up in the chip.
 #include "emulator/virtual_usbasp.h"
 #include "memory/transfer_blocks.h"
+#include "memory/transfer_runner.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <ostream>
 #include <string>
@@ -93,5 +96,36 @@ INSTANTIATE_TEST_SUITE_P(Chips, PlannedWriteOnVirtualChip,
                              // 64-byte pages: block by block.
                              ChipCase{"ATmega8", 64, 1000, {{128, 256}, {896, 1000}}},
                              ChipCase{"ATmega8", 64, 8192, {{0, 128}, {4096, 4224}}}));
+
+// An EEPROM that holds older bytes (EESAVE kept them through the chip erase,
+// or no erase ran): after the write it holds the new image, its blank bytes
+// too, and nothing beyond it changed.
+TEST(EepromWriteOnVirtualChip, BlankBytesOfTheImageReplaceOlderContents) {
+    VirtualUsbasp usbasp("ATmega8");
+    std::vector<uint8_t>& eeprom = usbasp.chip().state().eeprom;
+    std::fill(eeprom.begin(), eeprom.end(), 0xAF);
+    std::vector<uint8_t> none;
+    std::vector<uint8_t> reply(4);
+    ASSERT_EQ(vendorRequest(usbasp, false, lorvane::emu::kFuncConnect, {0, 0, 0, 0}, none), 0);
+    ASSERT_EQ(vendorRequest(usbasp, false, lorvane::emu::kFuncEnableProg, {0, 0, 0, 0}, reply), 1);
+    ASSERT_EQ(reply[0], 0);
+
+    std::vector<uint8_t> image(300, 0xFF);
+    for (std::size_t i = 0; i < 16; ++i) image[i] = static_cast<uint8_t>(i);
+    image[290] = 0x5A;
+    const lorvane::UsbaspRequestFn request = [&](bool receive, uint8_t function,
+                                                 const lorvane::RequestBytes& send,
+                                                 uint8_t* buffer, int size) {
+        std::vector<uint8_t> data(buffer, buffer + size);
+        const int moved = vendorRequest(usbasp, !receive, function, send, data);
+        if (receive) std::copy(data.begin(), data.end(), buffer);
+        return moved;
+    };
+    const lorvane::TransferOutcome out = lorvane::runWriteTransfer(
+        1, image.data(), 300, 4, request, [](int) {}, [] { return false; });
+    ASSERT_EQ(out.end, lorvane::TransferEnd::Complete);
+    for (std::size_t i = 0; i < eeprom.size(); ++i)
+        ASSERT_EQ(eeprom[i], i < image.size() ? image[i] : 0xAF) << "EEPROM address " << i;
+}
 
 }  // namespace

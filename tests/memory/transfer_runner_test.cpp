@@ -39,22 +39,43 @@ struct RecordedLink {
 
 const StopFn kNeverStop = [] { return false; };
 
-TEST(TransferRunner, WriteSendsSetLongAddressAndHeaderPerBlockAndSkipsErasedBlocks) {
+// Flash is erased before it is written, so blank blocks need not be sent;
+// EEPROM is not (EESAVE, or no erase at all), so every block is.
+TEST(TransferRunner, WriteSendsSetLongAddressAndHeaderPerBlockAndSkipsOnlyErasedFlash) {
     std::vector<uint8_t> image(300, 0x11);
     std::fill(image.begin() + 128, image.begin() + 256, 0xFF);
-    RecordedLink link;
-    std::vector<int> percents;
-    const TransferOutcome out = runWriteTransfer(
-        1, image.data(), 300, 4, link.fn(), [&](int p) { percents.push_back(p); }, kNeverStop);
-    EXPECT_EQ(out.end, TransferEnd::Complete);
-    const std::vector<Sent> expected = {
-        {true, 9, {0x00, 0x00, 0x00, 0x00}, 4},
-        {false, 8, {0x00, 0x00, 0x04, 0x01}, 128},
-        {true, 9, {0x00, 0x01, 0x00, 0x00}, 4},
-        {false, 8, {0x00, 0x01, 0x04, 0x02}, 44},
-    };
-    EXPECT_EQ(link.sent, expected);
-    EXPECT_EQ(percents, (std::vector<int>{0, 85}));
+    {
+        RecordedLink link;
+        std::vector<int> percents;
+        const TransferOutcome out = runWriteTransfer(
+            0, image.data(), 300, 4, link.fn(), [&](int p) { percents.push_back(p); }, kNeverStop);
+        EXPECT_EQ(out.end, TransferEnd::Complete);
+        const std::vector<Sent> expected = {
+            {true, 9, {0x00, 0x00, 0x00, 0x00}, 4},
+            {false, 6, {0x00, 0x00, 0x04, 0x01}, 128},
+            {true, 9, {0x00, 0x01, 0x00, 0x00}, 4},
+            {false, 6, {0x00, 0x01, 0x04, 0x02}, 44},
+        };
+        EXPECT_EQ(link.sent, expected);
+        EXPECT_EQ(percents, (std::vector<int>{0, 85}));
+    }
+    {
+        RecordedLink link;
+        std::vector<int> percents;
+        const TransferOutcome out = runWriteTransfer(
+            1, image.data(), 300, 4, link.fn(), [&](int p) { percents.push_back(p); }, kNeverStop);
+        EXPECT_EQ(out.end, TransferEnd::Complete);
+        const std::vector<Sent> expected = {
+            {true, 9, {0x00, 0x00, 0x00, 0x00}, 4},
+            {false, 8, {0x00, 0x00, 0x04, 0x01}, 128},
+            {true, 9, {0x80, 0x00, 0x00, 0x00}, 4},
+            {false, 8, {0x80, 0x00, 0x04, 0x00}, 128},
+            {true, 9, {0x00, 0x01, 0x00, 0x00}, 4},
+            {false, 8, {0x00, 0x01, 0x04, 0x02}, 44},
+        };
+        EXPECT_EQ(link.sent, expected);
+        EXPECT_EQ(percents, (std::vector<int>{0, 42, 85}));
+    }
 }
 
 TEST(TransferRunner, ReadOf1024BytesReportsEveryNewPercentage) {
