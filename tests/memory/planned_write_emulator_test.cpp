@@ -114,8 +114,8 @@ TEST(EepromWriteOnVirtualChip, BlankBytesOfTheImageReplaceOlderContents) {
     for (std::size_t i = 0; i < 16; ++i) image[i] = static_cast<uint8_t>(i);
     image[290] = 0x5A;
     const lorvane::UsbaspRequestFn request = [&](bool receive, uint8_t function,
-                                                 const lorvane::RequestBytes& send,
-                                                 uint8_t* buffer, int size) {
+                                                 const lorvane::RequestBytes& send, uint8_t* buffer,
+                                                 int size) {
         std::vector<uint8_t> data(buffer, buffer + size);
         const int moved = vendorRequest(usbasp, !receive, function, send, data);
         if (receive) std::copy(data.begin(), data.end(), buffer);

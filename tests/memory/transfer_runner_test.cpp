@@ -66,12 +66,9 @@ TEST(TransferRunner, WriteSendsSetLongAddressAndHeaderPerBlockAndSkipsOnlyErased
             1, image.data(), 300, 4, link.fn(), [&](int p) { percents.push_back(p); }, kNeverStop);
         EXPECT_EQ(out.end, TransferEnd::Complete);
         const std::vector<Sent> expected = {
-            {true, 9, {0x00, 0x00, 0x00, 0x00}, 4},
-            {false, 8, {0x00, 0x00, 0x04, 0x01}, 128},
-            {true, 9, {0x80, 0x00, 0x00, 0x00}, 4},
-            {false, 8, {0x80, 0x00, 0x04, 0x00}, 128},
-            {true, 9, {0x00, 0x01, 0x00, 0x00}, 4},
-            {false, 8, {0x00, 0x01, 0x04, 0x02}, 44},
+            {true, 9, {0x00, 0x00, 0x00, 0x00}, 4}, {false, 8, {0x00, 0x00, 0x04, 0x01}, 128},
+            {true, 9, {0x80, 0x00, 0x00, 0x00}, 4}, {false, 8, {0x80, 0x00, 0x04, 0x00}, 128},
+            {true, 9, {0x00, 0x01, 0x00, 0x00}, 4}, {false, 8, {0x00, 0x01, 0x04, 0x02}, 44},
         };
         EXPECT_EQ(link.sent, expected);
         EXPECT_EQ(percents, (std::vector<int>{0, 42, 85}));
