@@ -270,7 +270,10 @@ void WalkTest::ChooseGuideOption() {
 
 void WalkTest::InjectFault() {
     bed->resetRequestCount();
-    const int request = Chance(0.7) ? Uniform(1, 40) : Uniform(1, 600);
+    // Mostly among the first requests of what comes next (the signature
+    // check, an erase, a fuse write), at times deep inside a transfer.
+    const int reach = Pick<int>({16, 16, 16, 16, 16, 60, 60, 60, 600, 600});
+    const int request = Uniform(1, reach);
     switch (Uniform(0, 4)) {
         case 0:
             bed->unplugAfter(request);

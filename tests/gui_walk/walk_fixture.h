@@ -8,8 +8,9 @@
 //    that a question (default No) announced and a Yes allowed;
 //  - a programmer that went away is not reported as a chip fault;
 //  - no crash, no hang (every pump has a time limit), no leak.
-// The walker's actions are in walk_actions.cpp, the checks in
-// walk_oracle.cpp, the files in walk_files.cpp.
+// The walker's actions are in walk_actions.cpp and walk_runs.cpp (ticks),
+// the checks in walk_oracle.cpp and walk_claims.cpp (success texts), the
+// files it loads in walk_files.cpp, the chips it plugs in in walk_chip.cpp.
 #pragma once
 
 #include <array>
@@ -57,7 +58,7 @@ protected:
     // A new frame, programmer and chip for the next walk.
     void Restart();
 
-    // --- the walker (walk_actions.cpp) ---------------------------------------
+    // --- the walker (walk_actions.cpp, walk_runs.cpp) ---------------------------
     void RandomAction();
     void Tick();
     void ChooseListedDevice();
@@ -84,7 +85,7 @@ protected:
     void ActionBetweenSteps();
     void Log(const std::string& text);
 
-    // --- the oracle (walk_oracle.cpp) ---------------------------------------
+    // --- the oracle (walk_oracle.cpp, walk_claims.cpp) ---------------------------
     void BeforeAction();
     void AfterAction();
     void BeforeTick();
@@ -127,6 +128,10 @@ protected:
     std::string WhyUnreachableNow() const;
     bool Chance(double p) { return std::bernoulli_distribution(p)(rng_); }
     int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    template <class T>
+    T Pick(const std::vector<T>& items) {
+        return items[static_cast<size_t>(Uniform(0, static_cast<int>(items.size()) - 1))];
+    }
 
     // Three streams, so that an extra question or a run that ends sooner
     // (after a mend, say) leaves the actions of the later steps as they were:
