@@ -22,6 +22,13 @@ wxString BitWarning(LockoutBit bit) {
 }
 
 wxString ClockWarning(const ClockRisk& clock) {
+    if (clock.slowHz != 0) {
+        return wxString::Format(wxS("将使芯片时钟降为%g kHz（“"), clock.slowHz / 1000.0) +
+               FromUtf8(clock.source) +
+               wxString::Format(wxS("”，CKDIV8八分频）：低于USBasp最低编程时钟所需的%u kHz，"
+                                    "写入后USBasp将无法访问芯片。"),
+                                static_cast<unsigned>(kSlowestReachableHz / 1000));
+    }
     if (clock.source.empty()) {
         return wxS("将把时钟设为保留值（") + FromUtf8(clock.bits) +
                wxS("）：芯片手册未定义这一设置，写入后芯片可能不再运行，USBasp将无法访问芯片。");

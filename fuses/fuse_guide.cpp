@@ -15,6 +15,18 @@ std::string attributeText(const TiXmlElement& element, const char* name) {
     return value != nullptr ? std::string(value) : std::string();
 }
 
+// A frequency attribute: plain decimal digits, up to 1 GHz; anything else
+// (a hand-edited file) reads as not given.
+unsigned kilohertzOf(const std::string& text) {
+    if (text.empty() || text.size() > 7) return 0;
+    unsigned kHz = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        kHz = kHz * 10 + static_cast<unsigned>(c - '0');
+    }
+    return kHz;
+}
+
 bool named(const TiXmlElement& element, const char* name) {
     return std::strcmp(element.Value(), name) == 0;
 }
@@ -57,7 +69,8 @@ std::vector<FuseField> fuseFieldsOf(const TiXmlElement& ic) {
             if (!named(*v, "VALUE") || v->Attribute("value") == nullptr) continue;
             field.options.push_back({attributeText(*v, "value"), attributeText(*v, "Tips"),
                                      attributeText(*v, "InternalClock") == "TRUE",
-                                     attributeText(*v, "CKSEL")});
+                                     attributeText(*v, "CKSEL"),
+                                     kilohertzOf(attributeText(*v, "ClockKHz"))});
         }
         fields.push_back(std::move(field));
     }

@@ -28,6 +28,9 @@ struct FuseOption {
     // picks a source of its own, which works with these CKSEL values only.
     // Empty: the option leaves the choice to CKSEL.
     std::string withCksel = {};
+    // Attribute ClockKHz of an internal clock-source option: the oscillator's
+    // frequency before CKDIV8 divides it; 0 when not given.
+    unsigned clockKHz = 0;
 };
 
 // A <FUSE> element; absent attributes read as empty texts.

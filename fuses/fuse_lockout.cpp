@@ -67,6 +67,7 @@ struct ClockChoice {
     std::string bits;  // every clock bit, to tell a change
     bool internal = false;
     const FuseOption* named = nullptr;  // the option naming the source
+    uint32_t slowHz = 0;                // an internal clock too slow to reach
 };
 
 class ClockFields {
@@ -75,6 +76,8 @@ public:
         for (const FuseField& field : fields) {
             if (field.name == kCkselField) {
                 cksel_ = writtenField(field, enableMask);
+            } else if (field.name == "CKDIV8") {
+                div8_ = writtenField(field, enableMask);
             } else if (picksOwnSource(field)) {
                 if (auto f = writtenField(field, enableMask)) above_.push_back(*f);
             }
@@ -104,11 +107,17 @@ public:
         }
         if (c.named != nullptr && c.named->tips == kReservedOption) c.named = nullptr;
         c.internal = c.named != nullptr && c.named->internalClock;
+        if (c.internal && c.named->clockKHz != 0) {
+            const bool divided = div8_ && div8_->bits(word) == "0";
+            const uint32_t hz = c.named->clockKHz * 1000u / (divided ? 8u : 1u);
+            if (hz < kSlowestReachableHz) c.slowHz = hz;
+        }
         return c;
     }
 
 private:
     std::optional<ClockField> cksel_;
+    std::optional<ClockField> div8_;
     std::vector<ClockField> above_;
 };
 
@@ -132,9 +141,10 @@ FuseWriteRisk fuseWriteRisk(const std::array<std::string, 3>& bitNames, uint32_t
     const ClockChoice next = clock.choice(newWord);
     std::optional<ClockChoice> now;
     if (chipWord) now = clock.choice(*chipWord);
-    if (next.internal || (now && now->bits == next.bits)) return risk;
+    if (next.internal && next.slowHz == 0) return risk;
+    if (now && now->bits == next.bits && (now->slowHz == 0) == (next.slowHz == 0)) return risk;
     risk.clock = ClockRisk{next.named != nullptr ? next.named->tips : std::string(), next.bits,
-                           now && now->internal};
+                           now && now->internal, next.slowHz};
     return risk;
 }
 

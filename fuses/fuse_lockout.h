@@ -4,8 +4,10 @@
 // unprogrammed SPIEN switches it off. A clock source other than an
 // oscillator inside the chip stops it until a crystal, resonator, RC network
 // or clock is fitted, and a value the datasheet leaves reserved may stop it
-// for good. Decided from device.xml: the bit names and the InternalClock
-// marks of the clock-source options.
+// for good. An oscillator inside that CKDIV8 slows below kSlowestReachableHz
+// (the 128 kHz one divided by 8) is too slow for the programmer's slowest
+// SCK. Decided from device.xml: the bit names and the InternalClock and
+// ClockKHz marks of the clock-source options.
 #pragma once
 
 #include "fuses/fuse_guide.h"
@@ -18,13 +20,18 @@
 
 namespace lorvane {
 
+// The programmer's slowest SCK, at clock option 0, is 32 kHz, and a chip
+// takes SCK up to a quarter of its own clock: a slower chip cannot be reached.
+constexpr uint32_t kSlowestReachableHz = 128000;
+
 enum class LockoutBit : uint8_t {
     kResetDisabled,     // RSTDISBL programmed (0)
     kDebugWire,         // DWEN programmed (0)
     kSerialProgramOff,  // SPIEN unprogrammed (1)
 };
 
-// A new clock setting that is not an oscillator inside the chip.
+// A new clock setting that is not an oscillator inside the chip, or one too
+// slow for the programmer.
 struct ClockRisk {
     // The option text of the source it selects; empty for a reserved value
     // or bits no option names.
@@ -34,6 +41,9 @@ struct ClockRisk {
     std::string bits;
     // The chip's bytes select an oscillator inside it now.
     bool fromInternal = false;
+    // An oscillator inside whose clock, after CKDIV8, is below
+    // kSlowestReachableHz: that clock in Hz. 0 for every other risk.
+    uint32_t slowHz = 0;
 };
 
 struct FuseWriteRisk {
@@ -49,8 +59,10 @@ struct FuseWriteRisk {
 // when the new clock bits differ from `chipWord`'s (or the chip's bytes are
 // not known) and do not select an option marked InternalClock: CKSEL's own
 // option, or, where a bit above CKSEL picks a source of its own, that
-// option with a CKSEL value it lists. `bitNames`: the FUSEL, FUSEH and
-// FUSEEXT lists.
+// option with a CKSEL value it lists. An internal option is a risk too when
+// its ClockKHz, divided by 8 where the new bytes program CKDIV8, is below
+// kSlowestReachableHz and the chip does not run that slow already.
+// `bitNames`: the FUSEL, FUSEH and FUSEEXT lists.
 FuseWriteRisk fuseWriteRisk(const std::array<std::string, 3>& bitNames, uint32_t enableMask,
                             uint32_t newWord, const std::optional<uint32_t>& chipWord,
                             const std::vector<FuseField>& fields);

@@ -2,7 +2,10 @@
 // bits, reserved and unnamed ones included, against a list drawn straight
 // from the vendor's ATDF files: a value is safe only when each of the
 // vendor's entries for it names an oscillator inside the chip (value names
-// INTRCOSC_..., WDOSC_..., PLLCLK_...; the PLL runs from the internal RC).
+// INTRCOSC_..., WDOSC_..., PLLCLK_...; the PLL runs from the internal RC),
+// and unless the frequency in those names ("128KHZ", "9MHZ6"), divided by 8
+// where CKDIV8 is programmed, is below the 128 kHz the programmer's slowest
+// SCK needs.
 #include "devices/device_file.h"
 #include "fuses/fuse_lockout.h"
 #include "tests/gui_fuses/atdf_facts.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,11 +29,29 @@ uint8_t HexMask(const char* text) {
     return static_cast<uint8_t>(std::stoul(text != nullptr ? text : "0", nullptr, 16));
 }
 
+// The frequency in a value name such as INTRCOSC_9MHZ6_..., in kHz; 0 when
+// it names none.
+unsigned NamedKHz(const std::string& valueName) {
+    const std::size_t start = valueName.find('_') + 1;
+    std::size_t digits = start;
+    while (digits < valueName.size() && std::isdigit(static_cast<unsigned char>(valueName[digits])))
+        ++digits;
+    if (digits == start) return 0;
+    const unsigned whole =
+        static_cast<unsigned>(std::stoul(valueName.substr(start, digits - start)));
+    if (valueName.compare(digits, 3, "KHZ") == 0) return whole;
+    if (valueName.compare(digits, 3, "MHZ") != 0) return 0;
+    const char tenth = digits + 3 < valueName.size() ? valueName[digits + 3] : '_';
+    return whole * 1000 +
+           (std::isdigit(static_cast<unsigned char>(tenth)) ? (tenth - '0') * 100 : 0);
+}
+
 // What the vendor lists for the clock bits `code` (under `codeMask`) of the
 // low fuse.
 struct VendorCode {
     bool listed = false;  // some entry has these bits
     bool inside = false;  // and every such entry is an internal oscillator
+    unsigned kHz = 0;     // the frequency the inside entries name
 };
 
 VendorCode Vendor(const AtdfBitfield& clock, uint8_t codeMask, uint8_t code) {
@@ -39,6 +61,7 @@ VendorCode Vendor(const AtdfBitfield& clock, uint8_t codeMask, uint8_t code) {
         if ((e.value & codeMask) != code) continue;
         v.listed = true;
         allInside = allInside && InsideKind(e.name);
+        if (InsideKind(e.name) && NamedKHz(e.name) != 0) v.kHz = NamedKHz(e.name);
     }
     v.inside = v.listed && allInside;
     return v;
@@ -116,6 +139,16 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
         const uint8_t codeMask =
             static_cast<uint8_t>(c.ckselMask | (clock->mask & ~c.ckselMask & ~c.sutMask));
         EXPECT_EQ(codeMask & ~clock->mask, 0);
+        const AtdfBitfield* div8 = atdf.bitfield("CKDIV8");
+        if (div8 != nullptr) {
+            ASSERT_EQ(div8->reg, "LOW");
+        }
+        const uint8_t div8Mask = div8 != nullptr ? div8->mask : 0;
+        // Whether the chip runs an inside oscillator below 128 kHz.
+        auto slow = [&](const VendorCode& v, uint32_t word) {
+            const bool divided = div8Mask != 0 && ((word >> 16) & div8Mask) == 0;
+            return v.inside && v.kHz != 0 && v.kHz * 1000 / (divided ? 8 : 1) < 128000;
+        };
         const uint8_t factoryLow = static_cast<uint8_t>(c.factory >> 16);
         const uint8_t factoryCode = factoryLow & codeMask;
         // a chip that runs from a source outside: the vendor's first such value
@@ -126,7 +159,9 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
                 outsideCode = static_cast<uint8_t>(code);
         }
         ASSERT_TRUE(outsideCode.has_value());
-        int inside = 0, asked = 0;
+        const VendorCode factoryVendor = Vendor(*clock, codeMask, factoryCode);
+        int inside = 0, asked = 0, slowAsked = 0;
+        bool slowOscillator = false;  // 128 kHz or the like
         for (unsigned code = 0; code < 256; ++code) {
             if ((code & ~codeMask) != 0) continue;
             SCOPED_TRACE("clock bits " + std::to_string(code));
@@ -136,32 +171,44 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
             inside += v.inside;
             ++codesJudged;
 
+            const bool slowNew = slow(v, newWord);
+            const bool risky = !v.inside || slowNew;
+            slowAsked += slowNew;
+            slowOscillator = slowOscillator || (v.inside && v.kHz != 0 && v.kHz < 1024);
+
             // from the factory bytes
             const auto fromFactory = ClockRiskOf(c, newWord, c.factory);
             const bool changed = code != factoryCode;
-            EXPECT_EQ(fromFactory.has_value(), changed && !v.inside);
+            EXPECT_EQ(fromFactory.has_value(),
+                      risky && (changed || slow(factoryVendor, c.factory) != slowNew));
             if (fromFactory) {
                 ++asked;
                 EXPECT_EQ(fromFactory->source.empty(), !v.listed) << fromFactory->source;
                 EXPECT_TRUE(fromFactory->fromInternal);  // every chip leaves the factory so
+                EXPECT_EQ(fromFactory->slowHz != 0, slowNew);
             }
             // from a chip on an outside source
             const uint32_t outsideWord =
                 WithLow(c.factory, static_cast<uint8_t>((factoryLow & ~codeMask) | *outsideCode));
             const auto fromOutside = ClockRiskOf(c, newWord, outsideWord);
-            EXPECT_EQ(fromOutside.has_value(), code != *outsideCode && !v.inside);
+            EXPECT_EQ(fromOutside.has_value(), code != *outsideCode && risky);
             if (fromOutside) {
                 EXPECT_FALSE(fromOutside->fromInternal);
             }
             // from a chip whose bytes could not be read
-            EXPECT_EQ(ClockRiskOf(c, newWord, std::nullopt).has_value(), !v.inside);
+            EXPECT_EQ(ClockRiskOf(c, newWord, std::nullopt).has_value(), risky);
             // the same clock bits with every other bit of the low fuse changed
+            // (CKDIV8 among them): asked only where that makes the clock slow
             const uint32_t sameClock =
                 WithLow(c.factory, static_cast<uint8_t>(low ^ static_cast<uint8_t>(~codeMask)));
-            EXPECT_FALSE(ClockRiskOf(c, newWord, sameClock).has_value());
+            EXPECT_EQ(ClockRiskOf(c, newWord, sameClock).has_value(),
+                      risky && slow(v, sameClock) != slowNew);
         }
         EXPECT_GT(inside, 0);
         EXPECT_GT(asked, 0);
+        if (div8Mask != 0 && slowOscillator) {
+            EXPECT_GT(slowAsked, 0);
+        }
         ++chipsJudged;
     }
     EXPECT_EQ(chipsJudged, 59);  // every AVR of the file

@@ -60,6 +60,7 @@ void ExpectRisk(const FuseWriteRisk& r, const std::vector<LockoutBit>& bits,
         EXPECT_EQ(r.clock->source, clock->source);
         EXPECT_EQ(r.clock->bits, clock->bits);
         EXPECT_EQ(r.clock->fromInternal, clock->fromInternal);
+        EXPECT_EQ(r.clock->slowHz, clock->slowHz);
     }
     EXPECT_EQ(r.any(), !bits.empty() || clock.has_value());
 }
@@ -131,6 +132,65 @@ TEST(FuseWriteRisk, BitsAndClockOfTheNewBytesAgainstTheChips) {
         SCOPED_TRACE(c.what);
         ExpectRisk(lorvane::fuseWriteRisk(kNames, c.enableMask, c.newWord, c.chip, Fields()),
                    c.bits, c.clock);
+    }
+}
+
+// CKDIV8 (bit 6 of the low fuse here) divides the internal oscillators by 8:
+// below 128 kHz the programmer's slowest SCK is too fast for the chip.
+TEST(FuseWriteRisk, AnInternalOscillatorThatCkdiv8SlowsBelowTheProgrammer) {
+    std::vector<FuseField> fields = Fields();
+    for (lorvane::FuseOption& o : fields[0].options) {
+        if (o.value == "0001") o.clockKHz = 1000;
+        if (o.value == "0010") o.clockKHz = 8000;
+        if (o.value == "0100") o.clockKHz = 128;
+    }
+    FuseField div8;
+    div8.name = "CKDIV8";
+    div8.fuse = "FUSEL";
+    div8.mask = "40";
+    div8.options = {{"0", "已编程（0）"}, {"1", "未编程（1）"}};
+    fields.push_back(div8);
+    const Case cases[] = {
+        {"8 MHz divided: 1 MHz", 0xFFFF01, 0xA2DFFE, 0xE2DFFE, {}, {}},
+        {"128 kHz undivided", 0xFFFF01, 0xE4DFFE, 0xE2DFFE, {}, {}},
+        {"128 kHz divided",
+         0xFFFF01,
+         0xA4DFFE,
+         0xE2DFFE,
+         {},
+         ClockRisk{"内部 128 kHz", "CKSEL=0100", true, 16000}},
+        {"1 MHz divided: 125 kHz",
+         0xFFFF01,
+         0xA1DFFE,
+         0xE2DFFE,
+         {},
+         ClockRisk{"内部 1 MHz", "CKSEL=0001", true, 125000}},
+        {"CKDIV8 alone, on a chip that runs from 128 kHz",
+         0xFFFF01,
+         0xA4DFFE,
+         0xE4DFFE,
+         {},
+         ClockRisk{"内部 128 kHz", "CKSEL=0100", true, 16000}},
+        {"from a crystal to 128 kHz divided",
+         0xFFFF01,
+         0xA4DFFE,
+         0xEFDFFE,
+         {},
+         ClockRisk{"内部 128 kHz", "CKSEL=0100", false, 16000}},
+        {"chip unknown, 128 kHz divided",
+         0xFFFF01,
+         0xA4DFFE,
+         std::nullopt,
+         {},
+         ClockRisk{"内部 128 kHz", "CKSEL=0100", false, 16000}},
+        {"the chip runs that slow already", 0xFFFF01, 0xA4DFFE, 0xA4DFFE, {}, {}},
+        {"CKDIV8 unprogrammed again", 0xFFFF01, 0xE4DFFE, 0xA4DFFE, {}, {}},
+        {"other low bits of a slow chip change", 0xFFFF01, 0x84DFFE, 0xA4DFFE, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectRisk(lorvane::fuseWriteRisk(kNames, c.enableMask, c.newWord, c.chip, fields), c.bits,
+                   c.clock);
     }
 }
 

@@ -355,14 +355,39 @@ TEST_F(Attiny13Warning, AReservedClockValueFromTheBitViewIsAsked) {
 }
 
 TEST_F(Attiny13Warning, TheInternalOscillatorsAreWrittenUnasked) {
-    // 9.6 MHz undivided, 4.8 MHz, then 128 kHz (the slowest last)
-    for (uint8_t low : {0x7A, 0x69, 0x6B}) {
+    // 9.6 MHz undivided, 4.8 MHz divided, then 128 kHz undivided (the
+    // slowest last: the programmer's slowest SCK still reaches it)
+    for (uint8_t low : {0x7A, 0x69, 0x7B}) {
         SCOPED_TRACE(low);
         frame->FuseValue = (uint32_t{low} << 16) | 0xFFFF;
         Click(frame->WxBtnWriteFuse);
         EXPECT_EQ(Messages(), Texts{});
         EXPECT_EQ(bed->fuses()[0], low);
     }
+}
+
+// The factory bytes keep CKDIV8 programmed: the 128 kHz oscillator then
+// runs the chip at 16 kHz, which the programmer's slowest SCK is too fast for.
+TEST_F(Attiny13Warning, The128KHzOscillatorDividedBy8IsAsked) {
+    frame->FuseValue = (uint32_t{0x6B} << 16) | 0xFFFF;
+    dialogs.Answer(wxID_NO);
+    Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message,
+              "将使芯片时钟降为16 kHz（“内部 RC 振荡器 128 kHz；启动时间：14 CK + 64 ms”，"
+              "CKDIV8八分频）：低于USBasp最低编程时钟所需的128 kHz，写入后USBasp将无法访问芯片。" +
+                  kAsk);
+    EXPECT_EQ(dialogs.shown[0].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+    EXPECT_EQ(bed->fuses()[0], 0x6A);
+    EXPECT_EQ(Status(), "已取消写熔丝位");
+
+    // Yes: written, and the chip no longer answers
+    dialogs.Answer(wxID_YES);
+    Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(bed->fuses()[0], 0x6B);
+    dialogs.Answer(wxID_OK);
+    EXPECT_FALSE(frame->ReadFuse());
 }
 
 }  // namespace

@@ -16,12 +16,14 @@ constexpr WalkOptions kEverything{};
 constexpr WalkOptions kGoodFiles{true, false, false};
 constexpr WalkOptions kGoodFilesUnlocked{true, true, false};
 constexpr WalkOptions kGoodFilesUnlockedMatching{true, true, true};
+constexpr WalkOptions kSpreadFaults{false, false, false, true};
 
 std::string OptionsName(const WalkOptions& o) {
     std::string name;
     if (o.onlyGoodFiles) name += "GoodFiles";
     if (o.unlockedChips) name += "Unlocked";
     if (o.matchingDevice) name += "Matching";
+    if (o.spreadFaults) name += "SpreadFaults";
     return name;
 }
 
@@ -58,18 +60,19 @@ std::string SeedName(const ::testing::TestParamInfo<FixedWalk>& info) {
 
 const FixedWalk kShortWalks[] = {
     {1, 25, kEverything, ""},
-    {2, 25, kEverything, ""},
+    {2, 25, kEverything,
+     "the 128 kHz oscillator divided by CKDIV8, written unasked: too slow for the slowest SCK"},
     {3, 25, kGoodFiles, ""},
     {4, 25, kGoodFilesUnlockedMatching, ""},
-    {245799887, 5, kEverything,
+    {245799887, 5, kSpreadFaults,
      "another kind of chip on the cable, Yes to the signature question: its fuses were judged by "
      "the selected device's layout and a crystal it lacks was written unasked"},
-    {245799844, 14, kEverything,
+    {245799844, 14, kSpreadFaults,
      "a fuse write that the chip's lock bits refused was reported as done"},
-    {245799858, 53, kEverything,
+    {245799858, 53, kSpreadFaults,
      "a chip with EESAVE programmed kept old EEPROM bytes through the erase, and the EEPROM "
      "write left out the image's blank blocks yet reported done"},
-    {245799838, 37, kEverything,
+    {245799838, 37, kSpreadFaults,
      "a BIN file for the EEPROM of a device without one: nothing is read, the image stays"},
 };
 INSTANTIATE_TEST_SUITE_P(Short, SequenceWalk, ::testing::ValuesIn(kShortWalks), SeedName);
@@ -84,6 +87,7 @@ WalkOptions OptionsFromEnv() {
     o.onlyGoodFiles = EnvNumber("LORVANE_WALK_GOOD_FILES", 0) != 0;
     o.unlockedChips = EnvNumber("LORVANE_WALK_UNLOCKED", 0) != 0;
     o.matchingDevice = EnvNumber("LORVANE_WALK_MATCHING", 0) != 0;
+    o.spreadFaults = EnvNumber("LORVANE_WALK_SPREAD_FAULTS", 0) != 0;
     return o;
 }
 

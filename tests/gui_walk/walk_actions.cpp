@@ -272,7 +272,8 @@ void WalkTest::InjectFault() {
     bed->resetRequestCount();
     // Mostly among the first requests of what comes next (the signature
     // check, an erase, a fuse write), at times deep inside a transfer.
-    const int reach = Pick<int>({16, 16, 16, 16, 16, 60, 60, 60, 600, 600});
+    const int reach = options_.spreadFaults ? (Chance(0.7) ? 40 : 600)
+                                            : Pick<int>({16, 16, 16, 16, 16, 60, 60, 60, 600, 600});
     const int request = Uniform(1, reach);
     switch (Uniform(0, 4)) {
         case 0:

@@ -45,6 +45,9 @@ struct WalkOptions {
     bool onlyGoodFiles = false;   // no damaged, too-big or other-type files
     bool unlockedChips = false;   // no lock bits written, no locked chips plugged in
     bool matchingDevice = false;  // the device chosen is always the chip on the cable
+    // Faults placed as the first walks placed them (most among the first 40
+    // requests, the rest up to 600), which the walks they found replay with.
+    bool spreadFaults = false;
 };
 
 class WalkTest : public ChipFrameTest {

@@ -3,6 +3,7 @@
 #include "phrases.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <set>
@@ -158,6 +159,8 @@ bool clockFields(const AtdfRegister& reg, const AtdfBitfield& f, std::vector<Fie
         out.push_back(Field{c.extraName, fuse, bit, defaultBits(reg, bit), true, "", {}});
         out.back().options = {option(0, 1, &picked), option(1, 1, &other)};
         out.back().options[0].internalClock = internalClockSource(*sources.begin());
+        if (out.back().options[0].internalClock)
+            out.back().options[0].clockKHz = clockCaptionKHz(*sources.begin());
         out.back().options[0].withCksel = binary(*ckselValues.begin(), ckselWidth);
     }
 
@@ -168,8 +171,11 @@ bool clockFields(const AtdfRegister& reg, const AtdfBitfield& f, std::vector<Fie
             auto it = normal.find(v);
             cksel.options.push_back(
                 option(v, bitCount(c.run), it == normal.end() ? nullptr : &it->second));
-            cksel.options.back().internalClock =
-                it != normal.end() && internalClockSource(splitClockCaption(it->second).first);
+            if (it == normal.end()) continue;
+            const std::string source = splitClockCaption(it->second).first;
+            cksel.options.back().internalClock = internalClockSource(source);
+            if (cksel.options.back().internalClock)
+                cksel.options.back().clockKHz = clockCaptionKHz(source);
         }
         out.push_back(cksel);
         return true;
@@ -206,6 +212,8 @@ bool clockFields(const AtdfRegister& reg, const AtdfBitfield& f, std::vector<Fie
         }
         cksel.options.push_back(option(v, ckselWidth, any ? &source : nullptr));
         cksel.options.back().internalClock = any && internal;
+        if (any && internal && sources.size() == 1)
+            cksel.options.back().clockKHz = clockCaptionKHz(sources.front());
         if (!any) continue;
         auto same = std::find_if(tables.begin(), tables.end(),
                                  [&](const auto& t) { return t.first == startups; });
@@ -302,6 +310,24 @@ bool internalClockSource(const std::string& source) {
         if (s.compare(0, std::strlen(mark), mark) == 0) return true;
     }
     return false;
+}
+
+unsigned clockCaptionKHz(const std::string& source) {
+    for (const auto& [unit, scale] :
+         {std::pair<const char*, double>{"kHz", 1.0}, {"MHz", 1000.0}}) {
+        const std::size_t at = source.find(unit);
+        if (at == std::string::npos) continue;
+        // the number right before the unit, a space between them or not
+        std::size_t end = at;
+        while (end > 0 && source[end - 1] == ' ') --end;
+        std::size_t start = end;
+        while (start > 0 && (std::isdigit(static_cast<unsigned char>(source[start - 1])) ||
+                             source[start - 1] == '.'))
+            --start;
+        if (start == end) return 0;
+        return static_cast<unsigned>(std::stod(source.substr(start, end - start)) * scale + 0.5);
+    }
+    return 0;
 }
 
 std::string binary(unsigned value, int width) {

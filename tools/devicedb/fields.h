@@ -19,6 +19,9 @@ struct Option {
     // its own (calibrated RC, 128 kHz or watchdog oscillator, the PLL fed by
     // the RC), so it keeps answering the programmer without parts outside.
     bool internalClock = false;
+    // Internal clock-source options whose caption names a frequency: it, in
+    // kHz (0 when the caption names none).
+    unsigned clockKHz = 0;
     // Options of a clock bit above CKSEL (PLLCK) that pick their own source:
     // the CKSEL value that source goes with.
     std::string withCksel = {};
@@ -39,6 +42,9 @@ struct Field {
 // oscillator inside the chip. Anything else, a caption this does not know
 // included, counts as a source outside.
 bool internalClockSource(const std::string& source);
+// The frequency a clock-source caption names, in kHz ("Int. RC Osc. 9.6
+// MHz" 9600, "Int. 128kHz RC Osc." 128); 0 when it names none.
+unsigned clockCaptionKHz(const std::string& source);
 
 // Binary digits of `value`, `width` of them, most significant first.
 std::string binary(unsigned value, int width);

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <cstdio>
+#include <string>
 
 namespace devicedb {
 
@@ -42,6 +43,7 @@ TiXmlElement* icElement(const ChipEntry& e) {
             value->SetAttribute("value", o.value);
             value->SetAttribute("Tips", o.tips);
             if (o.internalClock) value->SetAttribute("InternalClock", "TRUE");
+            if (o.clockKHz != 0) value->SetAttribute("ClockKHz", std::to_string(o.clockKHz));
             if (!o.withCksel.empty()) value->SetAttribute("CKSEL", o.withCksel);
             fuse->LinkEndChild(value);
         }
