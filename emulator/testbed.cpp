@@ -348,6 +348,10 @@ void TestBed::setReadOnlyNode(bool on, int dev) {
     std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
     impl_->node(dev).readOnly = on;
 }
+void TestBed::passHostTime(unsigned ms) {
+    std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
+    for (const auto& n : impl_->nodes) n->model->clock().idleNs += uint64_t{ms} * 1000000;
+}
 void TestBed::setRealTimeouts(bool on) {
     std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
     impl_->realTimeouts = on;

@@ -99,6 +99,9 @@ public:
     // own timeout in wall time. libusb 1.0 URBs always wait for the client's
     // own cancellation.
     void setRealTimeouts(bool on);
+    // The host waited `ms` without a request (a pause it handed to the bed
+    // instead of sleeping): every programmer's clock counts it as idle time.
+    void passHostTime(unsigned ms);
 
     // Runs `fn` on device `dev`'s model under the bed's lock.
     void with(const std::function<void(VirtualUsbasp&)>& fn, int dev = 0);

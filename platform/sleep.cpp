@@ -19,14 +19,29 @@ SleepObserver& Observer() {
     return observer;
 }
 
+PauseTaker& Taker() {
+    static PauseTaker taker;
+    return taker;
+}
+
 }  // namespace
 
 void SleepMs(unsigned ms) {
+    PauseTaker taker;
     {
         std::lock_guard<std::mutex> lock(ObserverMutex());
         if (Observer()) Observer()(ms);
+        taker = Taker();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (taker)
+        taker(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+PauseTaker SetPauseTaker(PauseTaker taker) {
+    std::lock_guard<std::mutex> lock(ObserverMutex());
+    return std::exchange(Taker(), std::move(taker));
 }
 
 SleepObserver SetSleepObserver(SleepObserver observer) {

@@ -1,10 +1,14 @@
 #include "tests/gui_chip/chip_frame_fixture.h"
 
+#include "platform/sleep.h"
 #include "usbasp/usbasp.h"
 
 void ChipFrameTest::SetUp() {
     usbasp_close();
     bed = std::make_unique<lorvane::emu::TestBed>(BedChip(), BedFaults());
+    // The program's pauses pass on the virtual programmer's clock, which
+    // judges them as a real chip would, without the wall clock waiting.
+    lorvane::SetPauseTaker([bed = bed.get()](unsigned ms) { bed->passHostTime(ms); });
     FrameTest::SetUp();
     if (HasFatalFailure()) return;
     if (!DeviceOnList().empty()) SelectDevice(DeviceOnList());
@@ -14,6 +18,7 @@ void ChipFrameTest::SetUp() {
 void ChipFrameTest::TearDown() {
     FrameTest::TearDown();
     usbasp_close();
+    lorvane::SetPauseTaker(nullptr);
     bed.reset();
 }
 

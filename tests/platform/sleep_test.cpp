@@ -35,5 +35,26 @@ TEST(SleepObserver, IsToldEachPauseWhichIsStillTaken) {
     EXPECT_EQ(told.size(), 2u);
 }
 
+// A taker stands in for the wall clock: it gets each pause, after the
+// observer, and nothing waits; without one the pauses are real again.
+TEST(PauseTaker, TakesThePausesInsteadOfTheWallClock) {
+    std::vector<unsigned> told, taken;
+    SetSleepObserver([&](unsigned ms) { told.push_back(ms); });
+    EXPECT_FALSE(SetPauseTaker([&](unsigned ms) {
+        EXPECT_EQ(told.size(), taken.size() + 1) << "the observer hears of a pause first";
+        taken.push_back(ms);
+    }));
+    const long elapsed = test::ElapsedMs([] {
+        SleepMs(200);
+        SleepMs(300);
+    });
+    EXPECT_TRUE(SetPauseTaker(nullptr));
+    SetSleepObserver(nullptr);
+    EXPECT_EQ(taken, (std::vector<unsigned>{200, 300}));
+    EXPECT_EQ(told, taken);
+    EXPECT_LT(elapsed, 200);
+    EXPECT_GE(test::ElapsedMs([] { SleepMs(50); }), 50);
+}
+
 }  // namespace
 }  // namespace lorvane
