@@ -74,12 +74,6 @@ bool RunTest::SawStatus(const std::string& text) const {
     return std::find(statuses.begin(), statuses.end(), text) != statuses.end();
 }
 
-size_t RunTest::Writes(uint8_t function) const {
-    size_t n = 0;
-    for (const Packet& p : Requests()) n += p[1] == function;
-    return n;
-}
-
 void RunTest::LoadFlash(const Bytes& image) {
     std::fill(frame->FlashBuf.begin(), frame->FlashBuf.end(), 0xFF);
     std::copy(image.begin(), image.end(), frame->FlashBuf.begin());

@@ -35,7 +35,6 @@ protected:
     void LoadFlash(const Bytes& image = Pattern(256, 60));
     bool SawLabel(const std::string& text) const;
     bool SawStatus(const std::string& text) const;
-    size_t Writes(uint8_t function) const;
 
     std::vector<int> states;
     std::vector<std::string> labels;

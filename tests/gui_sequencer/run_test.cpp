@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kWriteFlash = 6, kWriteEeprom = 8;
-
 class Run : public RunTest {
 protected:
     void TickAll() {
@@ -211,6 +209,8 @@ TEST_F(Run, ANonBlankChipStopsTheRunBeforeAnythingIsWritten) {
         else
             bed->setEeprom(0x40, {0x12});
         LoadFlash();
+        frame->EEPROMDataLen = 256;  // blank bytes, which a write would put over 0x12
+        const lorvane::emu::ChipState before = bed->chipState();
         TickOptions({frame->WxChkChipBlank, frame->WxChkChipFlashBurn, frame->WxChkChipEEPROMBurn});
         Click(frame->WxBtnPrograme);
         ClearBus();
@@ -221,7 +221,9 @@ TEST_F(Run, ANonBlankChipStopsTheRunBeforeAnythingIsWritten) {
         EXPECT_EQ(dialogs.shown.back().message,
                   memory == 0 ? "芯片Flash非空！" : "芯片EEPROM非空！");
         EXPECT_EQ(Status(), memory == 0 ? "Flash空间非空" : "EEPROM空间非空");
-        EXPECT_EQ(Writes(kWriteFlash) + Writes(kWriteEeprom), 0u);
+        const lorvane::emu::ChipState after = bed->chipState();
+        EXPECT_TRUE(after.flash == before.flash) << "the flash image was written";
+        EXPECT_TRUE(after.eeprom == before.eeprom) << "the EEPROM image was written";
     }
 }
 
