@@ -4,10 +4,12 @@
 
 #include <wx/string.h>
 
+class USBASPFrm;
 class wxWindow;
 
-// The working directory followed by the platform's separator and device.xml.
-wxString DeviceFilePath();
+// The device.xml the frame's device list came from (or, when none was found,
+// the first place it was looked for): every later read takes the same file.
+wxString DeviceFilePath(const USBASPFrm& frame);
 
 // The error box of a device file that could not be read: `message` already
 // ends with the path.

@@ -88,7 +88,7 @@ void BuildFuseGuide(USBASPFrm& f, const TiXmlElement& ic) {
 }
 
 void USBASPFrm::RefreshFuseGuide() {
-    wxString path = DeviceFilePath();
+    wxString path = DeviceFilePath(*this);
     std::vector<lorvane::FuseField> fields;
     if (lorvane::readFuseFields(ToUtf8(path), ToUtf8(DeviceName), fields) ==
         lorvane::DeviceFileStatus::kUnreadable) {
@@ -100,7 +100,7 @@ void USBASPFrm::RefreshFuseGuide() {
 
 wxString USBASPFrm::SelectFuseValue(wxString fieldName, wxString optionText, wxString* mask,
                                     wxString* fuse) {
-    wxString path = DeviceFilePath();
+    wxString path = DeviceFilePath(*this);
     std::vector<lorvane::FuseField> fields;
     if (lorvane::readFuseFields(ToUtf8(path), ToUtf8(DeviceName), fields) ==
         lorvane::DeviceFileStatus::kUnreadable) {
