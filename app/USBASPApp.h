@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: creates the main frame and loads the file named
 // on the command line, if any.
 #pragma once

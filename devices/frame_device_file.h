@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the frame finds device.xml, and the message box of a read that
 // failed; shared by every frame operation that reads the file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device list and the record of the selected device: filling WxChoice1
 // from device.xml, loading a device's record into the frame and resetting
 // the labels, calibration choices, fuse boxes, images and grids that depend

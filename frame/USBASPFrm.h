@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: owns every control, the selected device's record, the
 // memory images, the fuse and lock bytes and the sequencer state.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The guided tree of the fuse page: built at each device load, its marks and
 // start-up time texts following the bytes, and a chosen option written into
 // them. Every operation reads device.xml anew; the tree holds only texts and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a HEX, EEP or BIN file into the flash or EEPROM image: the open
 // dialogs, the path and used labels, the image views and the data the reload
 // watch compares.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: --help and --version, answered before any
 // window exists, and at most one image file to load at start.
 #pragma once

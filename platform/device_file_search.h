@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where device.xml is looked for: the working directory first, so that a
 // database beside the user wins, then the data folder of the installed
 // program and the system's data folders.
