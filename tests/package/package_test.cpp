@@ -283,7 +283,10 @@ TEST_F(Package, MimePackageDeclaresTheHexTypeWithItsGlobs) {
     const fs::path mime = root / "mime-check/mime";
     fs::create_directories(mime / "packages");
     fs::copy_file(xml, mime / "packages/lorvane.xml");
-    const Outcome update = Shell("update-mime-database " + Quote(mime));
+    // A database in the search path, or the tool adds a note that it is not.
+    const std::string env = "env XDG_DATA_HOME=" + Quote(mime.parent_path()) +
+                            " XDG_DATA_DIRS=" + Quote(mime.parent_path()) + " ";
+    const Outcome update = Shell(env + "update-mime-database " + Quote(mime));
     EXPECT_EQ(update.status, 0);
     EXPECT_EQ(update.output, "") << "warnings count too";
     std::set<std::string> globs;
