@@ -1,15 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/USBASPApp.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "frame/USBASPFrm.h"
+#include "frame/utf8_text.h"
+#include "platform/command_line.h"
+#include "platform/working_dir.h"
 
-IMPLEMENT_APP(USBASPFrmApp)
+wxIMPLEMENT_APP_NO_MAIN(USBASPFrmApp);
 
-// Deliberately does not call wxApp::OnInit: the program takes no arguments,
-// so the command line is never parsed.
+wxString USBASPFrmApp::StartFile;
+
+// The command line is read here, before GTK starts: --help and --version
+// answer without a display, and GTK never sees the arguments.
+int main(int argc, char** argv) {
+    const lorvane::CommandLine line = lorvane::parseCommandLine(
+        std::vector<std::string>(argv + 1, argv + argc), lorvane::WorkingDirectory());
+    switch (line.action) {
+        case lorvane::CommandLine::Action::kHelp:
+            std::fputs(lorvane::usageText().c_str(), stdout);
+            return 0;
+        case lorvane::CommandLine::Action::kVersion:
+            std::fputs(lorvane::versionText().c_str(), stdout);
+            return 0;
+        case lorvane::CommandLine::Action::kMisuse:
+            std::fprintf(stderr, "lorvane: %s\n%s", line.error.c_str(),
+                         lorvane::usageText().c_str());
+            return 2;
+        case lorvane::CommandLine::Action::kRun:
+            break;
+    }
+    USBASPFrmApp::StartFile = FromUtf8(line.file);
+    int wxArgc = 1;
+    return wxEntry(wxArgc, argv);
+}
+
+// Deliberately does not call wxApp::OnInit: main has read the command line.
 bool USBASPFrmApp::OnInit() {
     USBASPFrm* frame = new USBASPFrm(nullptr);
     SetTopWindow(frame);
     frame->Show();
+    if (!StartFile.empty()) frame->OpenFileAt(StartFile);
     return true;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the four oscillator calibration bytes into the fields of the box
 // "时钟校正" (1, 2, 4 and 8 MHz in that order).
 #include "chip/frame_chip_session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The question before a fuse write that can shut the programmer out of the
 // chip (see fuses/fuse_lockout.h for the judgement).
 #pragma once

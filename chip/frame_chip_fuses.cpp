@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing the fuse bytes the device has, with the buttons and
 // toolbar tools that start it.
 #include <array>

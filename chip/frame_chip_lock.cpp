@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing the lock byte in the form of the chip's class, with
 // the two buttons.
 #include "chip/frame_chip_session.h"

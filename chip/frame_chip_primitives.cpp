@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ISP primitives: one serial programming instruction (or a few) through
 // the USBasp, with one buffer for the command and its reply. They show
 // nothing; the operations built on them talk to the user.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chip/frame_chip_session.h"
 
 #include "chip/signal_pattern.h"

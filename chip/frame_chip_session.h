@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the frame's chip operations share: their message boxes, status texts
 // and tones, the start of a programming session and the signature gate.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signature check that opens every chip operation and finds a clock
 // option the chip follows, the chip erase and the target reset, with their
 // buttons.

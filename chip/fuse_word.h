@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three fuse bytes packed in one word: bits 23-16 low, 15-8 high and
 // 7-0 extended fuse. The enable mask has the same layout; a zero byte there
 // marks a fuse byte the chip does not have.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chip/isp_commands.h"
 
 #include "devices/chip_class.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial programming instructions sent to the target, one 4-byte command
 // at a time, for the TINY, MEGA and S51 chip classes, and how their replies
 // are read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chip/lock_form.h"
 
 #include "chip/isp_commands.h"

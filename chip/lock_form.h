@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which lock-byte instruction form a chip class takes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audible signals that end the chip operations: one, two or three tones
 // of 2489 Hz, the first 100 ms long, the others 50 ms after 50 ms of silence.
 #pragma once

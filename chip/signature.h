@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signature check: how the bytes read from the chip become the text that
 // is compared with the device's expected ID, and the clock options tried.
 #pragma once

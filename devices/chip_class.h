@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chip class codes, taken from the name of the enclosing <type> element.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "devices/device_file.h"
 
 #include "devices/chip_class.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading device.xml: the walk over root, <class>, <type> and <IC> elements,
 // the device list and the record of one named device. Every call parses the
 // file anew; nothing is cached and the file is never written.

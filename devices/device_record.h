@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record of the selected device as device.xml describes it.
 #pragma once
 

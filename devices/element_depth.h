@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How deep the elements of a text nest, counted without recursion.
 //
 // TinyXML parses the children of an element by recursion, a few stack frames

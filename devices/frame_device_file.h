@@ -1,13 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the frame finds device.xml, and the message box of a read that
 // failed; shared by every frame operation that reads the file.
 #pragma once
 
 #include <wx/string.h>
 
+class USBASPFrm;
 class wxWindow;
 
-// The working directory followed by the platform's separator and device.xml.
-wxString DeviceFilePath();
+// The device.xml the frame's device list came from (or, when none was found,
+// the first place it was looked for): every later read takes the same file.
+wxString DeviceFilePath(const USBASPFrm& frame);
 
 // The error box of a device file that could not be read: `message` already
 // ends with the path.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device list and the record of the selected device: filling WxChoice1
 // from device.xml, loading a device's record into the frame and resetting
 // the labels, calibration choices, fuse boxes, images and grids that depend
@@ -15,12 +16,12 @@
 #include "frame/control_ids.h"
 #include "frame/utf8_text.h"
 #include "fuses/frame_fuse_guide.h"
-#include "platform/working_dir.h"
+#include "platform/device_file_search.h"
 
 #include <tinyxml.h>
 
-wxString DeviceFilePath() {
-    return FromUtf8(lorvane::WorkingDirectory()) + wxFILE_SEP_PATH + wxS("device.xml");
+wxString DeviceFilePath(const USBASPFrm& frame) {
+    return frame.DeviceFile;
 }
 
 void ShowDeviceFileError(wxWindow* parent, const wxString& message) {
@@ -137,10 +138,19 @@ void ResetImages(USBASPFrm& f) {
 }  // namespace
 
 void USBASPFrm::LoadDevice() {
+    const lorvane::DeviceFileLocation location = lorvane::locateDeviceFileOfProcess();
+    DeviceFile = FromUtf8(location.path);
     std::vector<std::string> names;
-    wxString path = DeviceFilePath();
-    if (lorvane::listDeviceNames(ToUtf8(path), names) != lorvane::DeviceFileStatus::kOk) {
-        ShowDeviceFileError(this, wxS("加载器件失败！路径") + path);
+    if (!location.found) {
+        // Every place looked at, one a line, so the user knows where to put it.
+        wxString places;
+        for (const std::string& tried : location.tried)
+            places += (places.empty() ? wxString() : wxString(wxS("\n"))) + FromUtf8(tried);
+        ShowDeviceFileError(this, wxS("加载器件失败！路径") + places);
+        return;
+    }
+    if (lorvane::listDeviceNames(location.path, names) != lorvane::DeviceFileStatus::kOk) {
+        ShowDeviceFileError(this, wxS("加载器件失败！路径") + DeviceFile);
         return;
     }
     wxArrayString items;
@@ -150,7 +160,7 @@ void USBASPFrm::LoadDevice() {
 }
 
 void USBASPFrm::LoadDeviceInfo(wxString name, bool reset) {
-    wxString path = DeviceFilePath();
+    wxString path = DeviceFilePath(*this);
     ChipClass = lorvane::kChipNone;
     lorvane::DeviceRecord record = RecordOf(*this);
     auto onMatch = [this, reset](const lorvane::DeviceRecord& r, const TiXmlElement& ic) {

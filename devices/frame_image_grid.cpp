@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "devices/frame_image_grid.h"
 
 #include "devices/image_size.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hexadecimal view of a memory image: a grid table that formats each cell
 // from the bytes when the grid asks for it, so a 256 KB image costs no more
 // to show than a small one.

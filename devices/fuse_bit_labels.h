@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the 24 fuse bit check boxes look right after a device load: label,
 // check mark and enabled state from the bit names, defaults and mask.
 #pragma once

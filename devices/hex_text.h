@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text helpers shared by device.xml and the HEX reader: hexadecimal text to a
 // number, and the "|"-separated lists of bit names and calibration labels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte count of a memory image from a size given in device.xml.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An AVR (TINY/MEGA) target answering the serial programming instruction set.
 #pragma once
 

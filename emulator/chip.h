@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A target chip on the ISP cable: its memories and the serial programming
 // instructions it answers, timed on the virtual clock.
 #pragma once

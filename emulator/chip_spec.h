@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Datasheet facts of the target chips the virtual USBasp can carry.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual chips, written from the datasheets' serial-programming facts:
 // signatures, memory and page sizes, fuse layouts and factory values,
 // calibration bytes by address and the minimum wait delays (the figures and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults the virtual programmer can be told to show.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The USBasp firmware's vendor requests, as the 2011 firmware answers them,
 // with the connect options (clock option, 8051 mode) of the programmers this
 // program targets. One call is one control transfer with its whole data stage.

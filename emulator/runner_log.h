@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text form of the setup-packet log the virtual-usbasp runner writes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An AT89S51/52 target: programming with RESET held high, byte-wide code
 // memory, lock modes 1 to 4 and signature bytes read with 28 aH aL.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps a virtual chip's memories, fuses and lock byte in a text file
 // between runs of the virtual programmer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual USBasp on a umockdev test bed: /dev/bus/usb/001/002 (0x16C0/
 // 0x05DC, "www.fischl.de"/"USBasp") and its sysfs entry, served by the
 // firmware and chip models through usbfs ioctls (libusb 0.1 USBDEVFS_CONTROL,

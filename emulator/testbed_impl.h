@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Internals shared by the test bed and its usbfs ioctl handler.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The usbfs ioctls that libusb issues on a USB device node, answered from the
 // device model. umockdev runs these callbacks on its own thread.
 #include <glib.h>

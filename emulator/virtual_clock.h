@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual clock: what each request would cost on a real USBasp.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole virtual programmer as the USB bus sees it: descriptors, standard
 // requests, the firmware's vendor requests, the chip on its cable, the
 // virtual clock, a log of every setup packet and injected faults.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // virtual-usbasp: runs a command against a virtual USBasp with a chosen chip.
 //
 //   virtual-usbasp [--chip NAME] [--state FILE] [--log FILE] [--fault SPEC]...

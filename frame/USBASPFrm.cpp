@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Construction, destruction, closing and the static event table of the main
 // frame.
 #include "frame/USBASPFrm.h"

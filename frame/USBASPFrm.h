@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: owns every control, the selected device's record, the
 // memory images, the fuse and lock bytes and the sequencer state.
 #pragma once
@@ -67,6 +68,9 @@ public:
     // --- images and file loading ------------------------------------------------
     int Hex2Bin(FlashEEPROM which);
     int OpenFile(FlashEEPROM which);
+    // Loads the file at the full `path` as if it had been chosen in an open
+    // dialog: an EEP file into the EEPROM image, any other into flash.
+    void OpenFileAt(const wxString& path);
     void WxTBOpenFLASHClick(wxCommandEvent& event);
     void WxTBOpenEEPROMClick(wxCommandEvent& event);
     // Right click on a memory view: the save menu; its items save the view.
@@ -166,6 +170,9 @@ public:
     uint32_t FuseEnableMask = 0;
     uint32_t FuseDefault = 0;
     wxString DeviceName;
+    // The device.xml the device list was read from; every later read of the
+    // device database takes this file.
+    wxString DeviceFile;
     wxString DeviceID;
     wxString ChipID;
     bool IDMatched = false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A compact look for the fuse notebook, so its pages hold the absolute
 // layout drawn for them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window ids of the main frame. Every window, tool and the system timer has
 // its own id; the event table and the layout both use these.
 #pragma once

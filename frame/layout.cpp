@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's absolute layout: every control with its id, position, size,
 // style and initial state; the toolbar, status bar and system timer.
 #include "frame/USBASPFrm.h"

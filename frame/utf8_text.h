@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions between the UTF-8 strings of the GUI-free modules and wxString.
 // Explicit on purpose: after wx start-up the C locale is "C", and an implicit
 // narrow conversion would lose every Chinese character.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bit view of the fuse page: one check box per bit of the three fuse
 // bytes and the lock byte, the byte values beside them, and the Default
 // button. A box shows its bit three ways: checked, a leading "1" and blue

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The guided tree of the fuse page: built at each device load, its marks and
 // start-up time texts following the bytes, and a chosen option written into
 // them. Every operation reads device.xml anew; the tree holds only texts and
@@ -88,7 +89,7 @@ void BuildFuseGuide(USBASPFrm& f, const TiXmlElement& ic) {
 }
 
 void USBASPFrm::RefreshFuseGuide() {
-    wxString path = DeviceFilePath();
+    wxString path = DeviceFilePath(*this);
     std::vector<lorvane::FuseField> fields;
     if (lorvane::readFuseFields(ToUtf8(path), ToUtf8(DeviceName), fields) ==
         lorvane::DeviceFileStatus::kUnreadable) {
@@ -100,7 +101,7 @@ void USBASPFrm::RefreshFuseGuide() {
 
 wxString USBASPFrm::SelectFuseValue(wxString fieldName, wxString optionText, wxString* mask,
                                     wxString* fuse) {
-    wxString path = DeviceFilePath();
+    wxString path = DeviceFilePath(*this);
     std::vector<lorvane::FuseField> fields;
     if (lorvane::readFuseFields(ToUtf8(path), ToUtf8(DeviceName), fields) ==
         lorvane::DeviceFileStatus::kUnreadable) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes the fuse editor works on: the three fuse bytes packed in one
 // word (bits 23-16 low, 15-8 high, 7-0 extended) and the lock byte. A bit of
 // 1 is unprogrammed, 0 programmed.

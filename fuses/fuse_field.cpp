@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuses/fuse_field.h"
 
 #include "devices/hex_text.h"

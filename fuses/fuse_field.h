@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fuse field of the guided tree: a run of adjacent bits inside one of the
 // four bytes, written as binary digits (most significant first), so a field
 // is matched to its options by comparing texts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The guided tree's content: the fuse fields of a device as device.xml
 // describes them, the tree a device load builds, the marks and start-up time
 // texts that follow the bytes, and the option a choice refers to. Every

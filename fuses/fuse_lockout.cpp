@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuses/fuse_lockout.h"
 
 #include "chip/fuse_word.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether writing fuse bytes can shut the programmer out of the chip: a
 // programmed RSTDISBL turns the reset pin into an I/O pin and a programmed
 // DWEN into the debugWIRE line, both of which end serial programming, and an

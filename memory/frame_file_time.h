@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modification time of an image file, as the loads record it and the
 // reload watch compares it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the programming run makes of a buffer read back, once the gauge
 // reads 100: blank or not, the verify failure text, the read-back view.
 #pragma once

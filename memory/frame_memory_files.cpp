@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a HEX, EEP or BIN file into the flash or EEPROM image: the open
 // dialogs, the path and used labels, the image views and the data the reload
 // watch compares.
@@ -218,6 +219,14 @@ int USBASPFrm::OpenFile(FlashEEPROM which) {
 
 namespace {
 
+// The file to open next, named by its full path.
+void TakePath(USBASPFrm& f, const wxString& path) {
+    const wxFileName file(path);
+    f.FileName = file.GetFullName();
+    f.FileDir = file.GetPath();
+    f.FileExt = f.FileName.Right(3).Upper();
+}
+
 void ChooseAndOpen(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& caption,
                    const wxString& filter) {
     wxFileDialog dialog(&f, caption, wxEmptyString, wxEmptyString, filter, wxFD_OPEN,
@@ -225,14 +234,16 @@ void ChooseAndOpen(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& c
     if (dialog.ShowModal() != wxID_OK) return;
     // The folder of the file itself: the chooser's current folder differs
     // from it when a path is typed or a recent file is chosen.
-    const wxFileName chosen(dialog.GetPath());
-    f.FileName = chosen.GetFullName();
-    f.FileDir = chosen.GetPath();
-    f.FileExt = f.FileName.Right(3).Upper();
+    TakePath(f, dialog.GetPath());
     f.OpenFile(which);
 }
 
 }  // namespace
+
+void USBASPFrm::OpenFileAt(const wxString& path) {
+    TakePath(*this, path);
+    OpenFile(FileExt == wxS("EEP") ? EEPROM : FLASH);
+}
 
 void USBASPFrm::WxTBOpenFLASHClick(wxCommandEvent& /*event*/) {
     ChooseAndOpen(*this, FLASH, wxS("选择Flash程序文件"),

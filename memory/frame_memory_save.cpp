@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "memory/frame_memory_save.h"
 
 #include <wx/filedlg.h>

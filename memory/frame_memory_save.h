@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving what a memory view shows (the last read-back, or the loaded image)
 // as an Intel HEX or a raw BIN file, from the view's context menu.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three operations that read a memory back on a worker: blank check,
 // verify and plain read-back. Each opens the programmer, enters programming
 // mode, prepares its buffer and starts the worker; the step after it judges

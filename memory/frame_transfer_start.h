@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The common start of every transfer: refuse it while another one (or a
 // one-shot operation) has the programmer, take the programmer, create the
 // worker and hand the programmer over to it.

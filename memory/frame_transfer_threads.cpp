@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transfer workers and the write starter. A worker never touches a
 // widget: progress goes to the GUI thread as a queued call, and the final 100
 // is queued only after the worker's last access to the image or buffer, so

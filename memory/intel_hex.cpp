@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Intel HEX decoding.
 //
 // Fields are read by character position; a field that lies wholly or partly

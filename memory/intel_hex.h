@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Intel HEX decoding into a memory image: lines in; image bytes, the loaded
 // length, a result code and the data for the user's message out.
 #pragma once

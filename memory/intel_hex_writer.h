@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Intel HEX encoding of a memory image: bytes in, record lines out.
 #pragma once
 

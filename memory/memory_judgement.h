@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Judgements on a buffer read back from the chip: blank check and verify.
 #pragma once
 

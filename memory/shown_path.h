@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The path a label shows for a loaded file: whole up to 38 characters,
 // otherwise the start of the directory, an ellipsis and the file name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The USBasp firmware counts down a page counter, loaded from the page size
 // by a block that carries the first-block flag, over every byte it is sent,
 // and burns the page at the address of the byte that empties it (or at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cutting of a memory transfer into USBasp block requests of at most 128
 // bytes, with their headers and flags, and the progress rule.
 #pragma once

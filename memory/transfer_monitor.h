@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bookkeeping of the one transfer worker the frame may run: whether a
 // transfer holds the programmer, how the last one ended, and the stop
 // request and wait of a closing window. Shared by the frame and its worker.

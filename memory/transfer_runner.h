@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole memory transfer as a sequence of USBasp block requests, without a
 // thread or a window: the worker threads run it with the real link, tests
 // with a recorded one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker threads that move a memory between the computer and the chip in
 // blocks, reporting progress to the frame's gauge and status bar.
 #pragma once

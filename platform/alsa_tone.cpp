@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/alsa_tone.h"
 
 #include <alsa/asoundlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ALSA half of the tone generator: plays one sine on the "default" PCM.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Millisecond pauses between programmer requests and between tones.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a tone is worth handing to ALSA at all.
 //
 // Opening ALSA's "default" with the stock configuration first probes every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Audible signals. A tone is a sine wave of the given frequency played on the
 // sound device for the given time. Where there is no sound device (or it
 // fails), the tone takes its duration in silence, so a pattern of tones and

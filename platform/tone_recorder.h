@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records the tones and pauses a piece of code asks for, instead of sounding
 // them, so that tests can check which signal was given and when.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process's current working directory, where the device file is looked for.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The idle tick's watch over the loaded files: a file that changed on disk
 // is offered for reloading once per change.
 #include <wx/filename.h>

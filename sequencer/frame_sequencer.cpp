@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One step of a programming run or read-back per tick of the 100 ms timer,
 // with the texts, messages and tones of each step. The order of the steps
 // comes from the step table (run_steps.h); this file does the window's part.

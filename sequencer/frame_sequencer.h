@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the programming run: one step per timer tick, the
 // start of a run or read-back, and the reload watch of the idle state.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ticked steps of a programming run that did not succeed while the run
 // went on past them (a fuse write that failed or was declined, a failed lock
 // write). The end of the run names them instead of reporting completion.

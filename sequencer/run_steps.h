@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programming run and the read-backs as a table of steps: what each
 // state does, which option enables it, and where the run goes next. The
 // timer tick of the window carries the steps out; this table decides the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the timer tick keeps between ticks besides the step number.
 #pragma once
 

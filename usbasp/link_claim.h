@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One user of the programmer at a time. An operation claims the link for its
 // whole length: a one-shot chip operation on the GUI thread, or a transfer on
 // its worker thread. While the link is claimed, another claim fails (from any

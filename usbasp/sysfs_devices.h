@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The USB devices the kernel knows, read from sysfs: a programmer can be on
 // the bus while libusb 0.1 lists nothing, because it leaves out every device
 // node it cannot open even for reading.

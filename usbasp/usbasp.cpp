@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "usbasp/usbasp.h"
 
 #include <usb.h>

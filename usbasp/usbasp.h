@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The USBasp link: discovery, vendor control requests and the reset pulse,
 // as free functions around one process-wide programmer handle.
 #pragma once

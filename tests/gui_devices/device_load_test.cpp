@@ -4,8 +4,13 @@
 #include "tests/support/frame_fixture.h"
 
 #include "frame/control_ids.h"
+#include "platform/device_file_search.h"
+
+#include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -171,13 +176,61 @@ TEST_F(ExampleFile, ClassOtherThanTinyMegaGetsNoFusesOrCalibration) {
     EXPECT_EQ(frame->WxTreeCtrl1->GetChildrenCount(frame->FuseTreeRoot), 0u);
 }
 
+// XDG_DATA_DIRS set, for the life of a test, to two folders of its own,
+// holding no device.xml until Put: what the machine has installed in its
+// data folders stays out of the test.
+class DataDirs {
+public:
+    DataDirs() {
+        char pattern[] = "/tmp/lorvane-data-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return;
+        root_ = pattern;
+        const char* old = getenv("XDG_DATA_DIRS");
+        hadOld_ = old != nullptr;
+        if (hadOld_) old_ = old;
+        setenv("XDG_DATA_DIRS", (Share(0) + ":" + Share(1)).c_str(), 1);
+    }
+    ~DataDirs() {
+        if (hadOld_)
+            setenv("XDG_DATA_DIRS", old_.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_DIRS");
+        std::error_code ignored;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+    }
+    std::string Share(int k) const { return root_ + "/share" + std::to_string(k); }
+    std::string File(int k) const { return Share(k) + "/lorvane/device.xml"; }
+    void Put(int k, const std::string& text) const {
+        std::filesystem::create_directories(Share(k) + "/lorvane");
+        std::ofstream(File(k), std::ios::binary) << text;
+    }
+
+private:
+    std::string root_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+// True when an installed data folder of this build holds a device.xml, which
+// the tests of a missing file cannot keep out.
+bool InstalledDatabasePresent() {
+    for (const std::string& dir : lorvane::installedDataFolders())
+        if (std::filesystem::exists(dir + "/device.xml")) return true;
+    return false;
+}
+
 class NoDeviceFile : public FrameTest {
 protected:
+    void SetUp() override {
+        if (InstalledDatabasePresent()) GTEST_SKIP() << "a device.xml is installed on this machine";
+        FrameTest::SetUp();
+    }
     std::string DeviceXmlSource() const override { return std::string(); }
     void ExpectStartupDialogs() override {
         dialogs.Answer(wxID_OK);
         dialogs.Answer(wxID_OK);
     }
+    DataDirs dataDirs;
 };
 
 void ExpectBothLoadErrors(const std::vector<ShownDialog>& shown, const std::string& dir) {
@@ -190,8 +243,21 @@ void ExpectBothLoadErrors(const std::vector<ShownDialog>& shown, const std::stri
     }
 }
 
+// With no device.xml anywhere the first box names every place looked at, one
+// a line: the working directory, the installed data folders and the data
+// folders of XDG_DATA_DIRS. The record's read then names the first.
 TEST_F(NoDeviceFile, BothMessagesAnEmptyListAndNoDevice) {
-    ExpectBothLoadErrors(dialogs.shown, WorkDir());
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    std::string places = WorkDir() + "/device.xml";
+    for (const std::string& dir : lorvane::installedDataFolders())
+        places += "\n" + dir + "/device.xml";
+    places += "\n" + dataDirs.File(0) + "\n" + dataDirs.File(1);
+    EXPECT_EQ(dialogs.shown[0].message, "加载器件失败！路径" + places);
+    EXPECT_EQ(dialogs.shown[1].message, "加载器件配置信息失败！路径" + WorkDir() + "/device.xml");
+    for (const ShownDialog& d : dialogs.shown) {
+        EXPECT_EQ(d.caption, "出错了！");
+        EXPECT_TRUE(HasErrorIcon(d.style));
+    }
     EXPECT_EQ(frame->WxChoice1->GetCount(), 0u);
     EXPECT_EQ(frame->ChipClass, 0);
     EXPECT_TRUE(frame->DeviceName.empty());
@@ -229,6 +295,52 @@ TEST_F(DeeplyNestedDeviceFile, BothMessagesAnEmptyListAndNoDevice) {
     ExpectBothLoadErrors(dialogs.shown, WorkDir());
     EXPECT_EQ(frame->WxChoice1->GetCount(), 0u);
     EXPECT_EQ(frame->ChipClass, 0);
+}
+
+// No device.xml in the working directory: the one in the second data folder
+// is read, for the list and for every record after it, even once a file
+// turns up in the working directory.
+class DeviceFileInDataDir : public FrameTest {
+protected:
+    DeviceFileInDataDir() { dataDirs.Put(1, kExampleDevices); }
+    std::string DeviceXmlSource() const override { return std::string(); }
+    DataDirs dataDirs;
+};
+
+TEST_F(DeviceFileInDataDir, ListAndRecordsComeFromTheDataFolder) {
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(Items(frame->WxChoice1),
+              (std::vector<std::string>{"DEMO8", "DEMO51", "HALFCAL", "LOWERCASE"}));
+    EXPECT_EQ(U8(frame->DeviceID), "123456");
+    EXPECT_EQ(frame->WxTreeCtrl1->GetChildrenCount(frame->FuseTreeRoot, false), 1u);
+
+    std::filesystem::copy_file(std::string(LORVANE_SOURCE_DIR) + "/data/device.xml",
+                               WorkDir() + "/device.xml");
+    Choose(frame->WxChoice1, 1);
+    EXPECT_EQ(U8(frame->DeviceName), "DEMO51");
+    EXPECT_EQ(frame->ChipClass, 3);
+    EXPECT_EQ(U8(frame->DeviceID), "654321");
+    Choose(frame->WxChoice1, 0);
+    EXPECT_EQ(frame->FuseDefault, 0xE1D9FFu);
+    EXPECT_EQ(frame->WxTreeCtrl1->GetChildrenCount(frame->FuseTreeRoot, false), 1u);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// A device.xml in the working directory wins over the data folders'.
+class DeviceFileHereAndInDataDir : public ExampleFile {
+protected:
+    DeviceFileHereAndInDataDir() {
+        std::ifstream shipped(std::string(LORVANE_SOURCE_DIR) + "/data/device.xml");
+        dataDirs.Put(0, std::string(std::istreambuf_iterator<char>(shipped), {}));
+    }
+    DataDirs dataDirs;
+};
+
+TEST_F(DeviceFileHereAndInDataDir, TheWorkingDirectorysFileWins) {
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(Items(frame->WxChoice1),
+              (std::vector<std::string>{"DEMO8", "DEMO51", "HALFCAL", "LOWERCASE"}));
+    EXPECT_EQ(U8(frame->DeviceName), "DEMO8");
 }
 
 class ShippedFile : public FrameTest {};

@@ -288,6 +288,116 @@ TEST_F(FileLoad, AFileThatCannotBeLoadedWholeChangesNothingAndSaysWhy) {
     }
 }
 
+// A file given by its full path, as the command line gives it, loads as the
+// same file chosen in the open dialog does: EEP into the EEPROM, HEX and BIN
+// into flash, whatever the case of the extension. Each file is loaded both
+// ways into fresh images, and the window shows the same.
+TEST_F(FileLoad, AFileGivenByPathLoadsAsFromTheDialog) {
+    struct Case {
+        const char* name;
+        USBASPFrm::FlashEEPROM which;
+        const char* used;
+        std::pair<int, int> cell;  // row and column of the first data byte
+    };
+    const Bytes code = Pattern(0x30, 4);
+    const std::vector<Case> cases = {
+        {"prog.hex", USBASPFrm::FLASH, "FLASH: 64/8192", {1, 0}},
+        {"DATA.Eep", USBASPFrm::EEPROM, "EEPROM: 64/512", {1, 0}},
+        {"image.BIN", USBASPFrm::FLASH, "FLASH: 48/8192", {0, 0}},
+    };
+    const auto shown = [this](USBASPFrm::FlashEEPROM which) {
+        const bool flash = which == USBASPFrm::FLASH;
+        ShownMemory m;
+        const std::vector<unsigned char>& image = flash ? frame->FlashBuf : frame->EEPROMBuf;
+        m.image.assign(image.begin(), image.end());
+        m.length = flash ? frame->FlashDataLen : frame->EEPROMDataLen;
+        wxStaticText* label = flash ? frame->WxStaFlashPath : frame->WxStaEEPROMPath;
+        m.path = U8(label->GetLabel());
+        m.tip = U8(label->GetToolTipText());
+        m.colour = label->GetForegroundColour();
+        m.used = U8((flash ? frame->WxStaFlashUsed : frame->WxStaEEPROMUsed)->GetLabel());
+        m.watched = U8(flash ? frame->FlashFilePath : frame->EEPROMFilePath);
+        m.time = flash ? frame->FlashFileTime : frame->EEPROMFileTime;
+        return m;
+    };
+    // As choosing the device again leaves the window.
+    const auto freshImages = [this] {
+        frame->LoadDeviceInfo(frame->DeviceName, true);
+        frame->FlashFilePath = frame->EEPROMFilePath = wxEmptyString;
+        frame->WxStaFlashUsed->SetLabel(wxS("FLASH: 0/8192"));
+        frame->WxStaEEPROMUsed->SetLabel(wxS("EEPROM: 0/512"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool bin = std::string(c.name).find(".BIN") != std::string::npos;
+        const std::string path = bin ? WriteFile(c.name, code) : MakeHex(c.name, {{0x10, code}});
+        const USBASPFrm::FlashEEPROM other =
+            c.which == USBASPFrm::FLASH ? USBASPFrm::EEPROM : USBASPFrm::FLASH;
+
+        freshImages();
+        const size_t boxes = dialogs.shown.size();
+        frame->OpenFileAt(wxString::FromUTF8(path.c_str()));
+        EXPECT_EQ(dialogs.shown.size(), boxes);
+        const ShownMemory byPath = shown(c.which);
+        const ShownMemory otherByPath = shown(other);
+        EXPECT_EQ(byPath.used, c.used);
+        EXPECT_EQ(byPath.watched, path);
+        EXPECT_EQ(byPath.tip, path);
+        ASSERT_LE(path.size(), 38u) << "the label would shorten it";
+        EXPECT_EQ(byPath.path, path);
+        EXPECT_EQ(byPath.colour, wxColour(0, 0, 255));
+        const int first = bin ? 0 : 0x10;
+        EXPECT_EQ(Bytes(byPath.image.begin() + first, byPath.image.begin() + first + code.size()),
+                  code);
+        wxGrid* grid = c.which == USBASPFrm::FLASH ? frame->WxGridFlash : frame->WxGridEEPROM;
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", code[0]);
+        EXPECT_EQ(Cell(grid, c.cell.first, c.cell.second), hex);
+        EXPECT_EQ(otherByPath.length, 0) << "the other memory was loaded";
+        EXPECT_TRUE(otherByPath.watched.empty());
+
+        freshImages();
+        LoadThroughDialog(c.which, path);
+        const ShownMemory byDialog = shown(c.which);
+        EXPECT_TRUE(byDialog.image == byPath.image);
+        EXPECT_EQ(byDialog.length, byPath.length);
+        EXPECT_EQ(byDialog.path, byPath.path);
+        EXPECT_EQ(byDialog.tip, byPath.tip);
+        EXPECT_EQ(byDialog.colour, byPath.colour);
+        EXPECT_EQ(byDialog.used, byPath.used);
+        EXPECT_EQ(byDialog.watched, byPath.watched);
+        EXPECT_EQ(byDialog.time, byPath.time);
+    }
+}
+
+// A file given by its path that cannot be loaded gets the box the open
+// dialog's load gives, and changes nothing.
+TEST_F(FileLoad, AFileGivenByPathThatCannotBeLoadedGetsTheDialogsBox) {
+    dialogs.answerWhenNoneQueued = wxID_OK;
+    struct Case {
+        const char* name;
+        bool exists;
+        const char* message;
+    };
+    for (const Case& c : {Case{"prog.ihx", true, "只能加载HEX、EEP和BIN文件！"},
+                          Case{"missing.hex", false, "文件打开失败！"},
+                          Case{"missing.bin", false, "文件打开失败！"},
+                          Case{"empty.bin", true, "FLASH BIN文件打开失败！"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WorkDir() + "/" + c.name;
+        if (c.exists) WriteFile(c.name, std::string(c.name) == "empty.bin" ? Bytes{} : Bytes{':'});
+        const size_t boxes = dialogs.shown.size();
+        frame->OpenFileAt(wxString::FromUTF8(path.c_str()));
+        ASSERT_EQ(dialogs.shown.size(), boxes + 1);
+        EXPECT_EQ(dialogs.shown.back().message, c.message);
+        EXPECT_EQ(dialogs.shown.back().caption, "提示");
+        EXPECT_EQ(frame->FlashDataLen, 0);
+        EXPECT_EQ(frame->EEPROMDataLen, 0);
+        EXPECT_TRUE(frame->FlashFilePath.empty());
+        EXPECT_TRUE(frame->EEPROMFilePath.empty());
+    }
+}
+
 // As the optiboot build for the ATmega328P has it: two records at 0x8000,
 // past the 32 KB flash, then one that rewrites 0x7FFE-0x7FFF. Every byte
 // inside is loaded, the later one winning; one box says what was left out.

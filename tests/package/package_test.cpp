@@ -1,7 +1,7 @@
 // The Debian package as a user gets it: built by scripts/package (the ctest
 // fixture package_build), unpacked with dpkg-deb into a temporary root and
-// checked there. The unpacked program is started as its desktop entry says,
-// on a virtual USBasp, and read through the accessibility bus.
+// checked there. The unpacked program is started from a shell in a folder of
+// the user's, on a virtual USBasp, and read through the accessibility bus.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -179,6 +179,7 @@ TEST_F(Package, ShipsEachFileWithItsMode) {
         {"usr/bin/lorvane", 0755},
         {"usr/share/lorvane/device.xml", 0644},
         {"usr/share/applications/lorvane.desktop", 0644},
+        {"usr/share/mime/packages/lorvane.xml", 0644},
         {"usr/share/icons/hicolor/32x32/apps/lorvane.png", 0644},
         {"usr/share/icons/hicolor/64x64/apps/lorvane.png", 0644},
         {"usr/lib/udev/rules.d/60-lorvane-usbasp.rules", 0644},
@@ -219,6 +220,7 @@ TEST_F(Package, CarriesTheSourceTreesFilesUnchanged) {
         {"usr/share/lorvane/device.xml", "data/device.xml"},
         {"usr/lib/udev/rules.d/60-lorvane-usbasp.rules", "packaging/60-lorvane-usbasp.rules"},
         {"usr/share/doc/lorvane/copyright", "packaging/debian/copyright"},
+        {"usr/share/mime/packages/lorvane.xml", "packaging/lorvane-ihex.xml"},
         {"DEBIAN/postinst", "packaging/debian/postinst"},
     };
     for (const auto& [installed, source] : copies) {
@@ -256,18 +258,46 @@ TEST_F(Package, DesktopEntryPassesTheValidator) {
     EXPECT_EQ(v.output, "") << "hints and warnings count too";
 }
 
-// The program reads device.xml from its working directory: the entry must
-// start it where the package put the database.
-TEST_F(Package, DesktopEntryStartsTheProgramBesideItsDatabase) {
+// The entry opens Intel HEX files and leaves the working directory alone:
+// the program finds its database by itself.
+TEST_F(Package, DesktopEntryOpensHexFiles) {
     auto keys = DesktopEntry(root / "usr/share/applications/lorvane.desktop");
     EXPECT_EQ(keys["Type"], "Application");
-    EXPECT_EQ(keys["Exec"], "lorvane");
-    EXPECT_EQ(keys["Path"], "/usr/share/lorvane");
+    EXPECT_EQ(keys["Exec"], "lorvane %f");
+    EXPECT_EQ(keys["MimeType"], "text/x-ihex;");
+    EXPECT_EQ(keys.count("Path"), 0u) << keys["Path"];
     EXPECT_EQ(keys["Icon"], "lorvane");
     EXPECT_EQ(keys["Terminal"], "false");
-    EXPECT_TRUE(fs::is_regular_file(root / "usr/bin" / keys["Exec"]));
-    ASSERT_FALSE(keys["Path"].empty());
-    EXPECT_TRUE(fs::is_regular_file(root / keys["Path"].substr(1) / "device.xml"));
+    EXPECT_TRUE(fs::is_regular_file(root / "usr/bin/lorvane"));
+}
+
+// The MIME package declares the type the entry opens, with its globs: the
+// system's tool builds a database from it without a complaint.
+TEST_F(Package, MimePackageDeclaresTheHexTypeWithItsGlobs) {
+    const fs::path xml = root / "usr/share/mime/packages/lorvane.xml";
+    if (Have("xmllint")) {
+        const Outcome lint = Shell("xmllint --noout " + Quote(xml));
+        EXPECT_EQ(lint.status, 0) << lint.output;
+    }
+    if (!Have("update-mime-database")) GTEST_SKIP() << "update-mime-database not installed";
+    const fs::path mime = root / "mime-check/mime";
+    fs::create_directories(mime / "packages");
+    fs::copy_file(xml, mime / "packages/lorvane.xml");
+    // A database in the search path, or the tool adds a note that it is not.
+    const std::string env = "env XDG_DATA_HOME=" + Quote(mime.parent_path()) +
+                            " XDG_DATA_DIRS=" + Quote(mime.parent_path()) + " ";
+    const Outcome update = Shell(env + "update-mime-database " + Quote(mime));
+    EXPECT_EQ(update.status, 0);
+    EXPECT_EQ(update.output, "") << "warnings count too";
+    std::set<std::string> globs;
+    for (const std::string& line : Lines(ReadFile(mime / "globs2"))) {
+        std::vector<std::string> f;
+        std::istringstream in(line);
+        for (std::string field; std::getline(in, field, ':');) f.push_back(field);
+        if (f.size() >= 3 && f[1] == "text/x-ihex") globs.insert(f[2]);
+    }
+    EXPECT_EQ(globs, (std::set<std::string>{"*.hex", "*.ihx", "*.eep"}));
+    EXPECT_NE(ReadFile(mime / "subclasses").find("text/x-ihex text/plain"), std::string::npos);
 }
 
 TEST_F(Package, DependsOnItsLibrariesAndTheChineseFont) {
@@ -353,6 +383,7 @@ TEST_F(Package, CopyrightIsMachineReadableAndCoversTheAtdfFiles) {
 
     std::set<std::string> defined, used;
     bool atdfCovered = false, databaseCovered = false;
+    std::string ownLicence;
     for (const Paragraph& p : dep5) {
         if (!p.count("License")) continue;
         const std::string shortName = Lines(p.at("License")).at(0);
@@ -362,8 +393,15 @@ TEST_F(Package, CopyrightIsMachineReadableAndCoversTheAtdfFiles) {
                 EXPECT_NE(p.at("License").find("/usr/share/common-licenses/Apache-2.0"),
                           std::string::npos);
             }
+            if (shortName == "GPL-3+") {
+                EXPECT_NE(p.at("License").find("/usr/share/common-licenses/GPL-3\""),
+                          std::string::npos);
+                EXPECT_NE(p.at("License").find("either version 3 of the License, or"),
+                          std::string::npos);
+            }
             continue;
         }
+        if (p.at("Files") == "*") ownLicence = shortName;
         std::istringstream names(shortName);
         for (std::string n; names >> n;)
             if (n != "and" && n != "or") used.insert(n);
@@ -379,6 +417,34 @@ TEST_F(Package, CopyrightIsMachineReadableAndCoversTheAtdfFiles) {
                              << " for the ATDF files";
     EXPECT_TRUE(databaseCovered) << "the generated device.xml is not covered by the ATDF licence";
     for (const std::string& n : used) EXPECT_EQ(defined.count(n), 1u) << n << " has no text";
+    EXPECT_EQ(ownLicence, "GPL-3+") << "the licence of Files: *";
+}
+
+// The source tree carries the licence's text as Debian has it.
+TEST_F(Package, SourceCarriesTheGplText) {
+    const std::string text = ReadFile(fs::path(LORVANE_SOURCE_DIR) / "LICENSE");
+    EXPECT_NE(
+        text.find("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"),
+        std::string::npos);
+    if (fs::exists("/usr/share/common-licenses/GPL-3")) {
+        EXPECT_TRUE(text == ReadFile("/usr/share/common-licenses/GPL-3"));
+    }
+}
+
+// With no display at all, as in a terminal over ssh: --version and --help
+// answer and end, a wrong option ends with status 2.
+TEST_F(Package, UnpackedProgramAnswersItsOptionsWithoutADisplay) {
+    const std::string program =
+        "env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(root / "usr/bin/lorvane");
+    const Outcome version = Shell(program + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "lorvane " LORVANE_VERSION "\n");
+    const Outcome help = Shell(program + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind("Usage: lorvane [FILE]\n", 0), 0u) << help.output;
+    const Outcome wrong = Shell(program + " --no-such-option");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.output.find("Usage: lorvane [FILE]"), std::string::npos) << wrong.output;
 }
 
 TEST_F(Package, ManualPageAndChangelogAreCompressedAndCurrent) {
@@ -391,63 +457,127 @@ TEST_F(Package, ManualPageAndChangelogAreCompressedAndCurrent) {
     EXPECT_EQ(Lines(log.output).at(0).rfind("lorvane (" LORVANE_VERSION ") ", 0), 0u);
 }
 
-// Started from the entry's Path= with the entry's Exec=, on a virtual USBasp
-// carrying an ATmega8: the device list holds the names of the packaged
-// device.xml, its first device is selected, and the signature button reads
-// the virtual chip and reports that it is not that device.
-TEST_F(Package, UnpackedProgramListsThePackagedDevicesAndReadsTheProgrammer) {
-    if (std::string(LORVANE_VIRTUAL_USBASP).empty()) GTEST_SKIP() << "no virtual-usbasp runner";
-    if (!Have("Xvfb") || !Have("dbus-run-session") ||
-        Shell("/usr/bin/python3 -c \"import gi; gi.require_version('Atspi', '2.0')\"").status != 0)
-        GTEST_SKIP() << "Xvfb, dbus-run-session or python3-gi with Atspi missing";
-
-    auto keys = DesktopEntry(root / "usr/share/applications/lorvane.desktop");
-    ASSERT_FALSE(keys["Path"].empty());
-    const fs::path workdir = root / keys["Path"].substr(1);
-    const fs::path program = root / "usr/bin" / keys["Exec"];
-    const fs::path report = root / "session.tsv", log = root / "requests.log";
-    const Outcome run =
-        Shell("timeout 240 /usr/bin/python3 " + Quote(LORVANE_ATSPI_SESSION) + " --runner " +
-              Quote(LORVANE_VIRTUAL_USBASP) + " --chip ATmega8 --log " + Quote(log) +
-              " --workdir " + Quote(workdir) + " --out " + Quote(report) + " -- " + Quote(program));
-    EXPECT_EQ(run.status, 0) << run.output;
-
+struct Session {
+    Outcome run;
     std::vector<std::string> devices, labels, exits;
     std::vector<std::vector<std::string>> boxes;
+    std::string requests;  // the virtual programmer's log
+};
+
+// The unpacked program started from a shell in `workdir` with `args`, on a
+// virtual USBasp carrying an ATmega8, driven by atspi_session.py: it reads
+// the device list and labels, presses the signature button and exits.
+Session RunUnpacked(const fs::path& root, const fs::path& workdir, const std::string& args,
+                    const std::string& tag) {
+    const fs::path program = root / "usr/bin/lorvane";
+    const fs::path report = root / (tag + ".tsv"), log = root / (tag + ".log");
+    Session s;
+    s.run = Shell("timeout 240 /usr/bin/python3 " + Quote(LORVANE_ATSPI_SESSION) + " --runner " +
+                  Quote(LORVANE_VIRTUAL_USBASP) + " --chip ATmega8 --log " + Quote(log) +
+                  " --workdir " + Quote(workdir) + " --out " + Quote(report) + " -- " +
+                  Quote(program) + (args.empty() ? "" : " " + args));
     for (const std::string& line : Lines(ReadFile(report))) {
         std::vector<std::string> f;
         std::istringstream in(line);
         for (std::string field; std::getline(in, field, '\t');) f.push_back(field);
         if (f.size() < 2) continue;
-        if (f[0] == "device") devices.push_back(f[1]);
-        if (f[0] == "label") labels.push_back(f[1]);
-        if (f[0] == "exit") exits.push_back(f[1]);
-        if (f[0] == "box") boxes.emplace_back(f.begin() + 1, f.end());
+        if (f[0] == "device") s.devices.push_back(f[1]);
+        if (f[0] == "label") s.labels.push_back(f[1]);
+        if (f[0] == "exit") s.exits.push_back(f[1]);
+        if (f[0] == "box") s.boxes.emplace_back(f.begin() + 1, f.end());
     }
+    s.requests = ReadFile(log);
+    return s;
+}
 
-    const auto ics = IcAttributes(workdir / "device.xml");
-    ASSERT_FALSE(ics.empty());
+class UnpackedProgram : public Package {
+protected:
+    void SetUp() override {
+        Package::SetUp();
+        if (std::string(LORVANE_VIRTUAL_USBASP).empty()) GTEST_SKIP() << "no virtual-usbasp runner";
+        if (!Have("Xvfb") || !Have("dbus-run-session") ||
+            Shell("/usr/bin/python3 -c \"import gi; gi.require_version('Atspi', '2.0')\"").status !=
+                0)
+            GTEST_SKIP() << "Xvfb, dbus-run-session or python3-gi with Atspi missing";
+    }
+    // A folder of the user's own, away from the program's files.
+    static fs::path Elsewhere(const std::string& name) {
+        const fs::path dir = root / "home" / name;
+        fs::create_directories(dir);
+        return dir;
+    }
+    static int Count(const std::vector<std::string>& v, const std::string& x) {
+        return static_cast<int>(std::count(v.begin(), v.end(), x));
+    }
+};
+
+std::vector<std::string> Names(const std::vector<std::map<std::string, std::string>>& ics) {
     std::vector<std::string> names;
     for (const auto& ic : ics) names.push_back(ic.at("name"));
-    EXPECT_EQ(devices, names);
+    return names;
+}
+
+// The only box: the mismatch notice after the signature check (no error box
+// about device.xml at start-up). 1E 93 07: the ATmega8's signature.
+const std::vector<std::vector<std::string>> kMismatchBoxOnly = {
+    {"Information", "目标芯片ID:1E9307与选定MCU不同!"}};
+
+// Started from a shell in a folder of the user's, as a terminal would: the
+// program finds the device.xml of its own package, lists its devices,
+// selects the first, and the signature button reads the virtual chip and
+// reports that it is not that device.
+TEST_F(UnpackedProgram, StartedElsewhereListsThePackagedDevicesAndReadsTheProgrammer) {
+    const Session s = RunUnpacked(root, Elsewhere("plain"), "", "plain");
+    EXPECT_EQ(s.run.status, 0) << s.run.output;
+
+    const auto ics = IcAttributes(root / "usr/share/lorvane/device.xml");
+    ASSERT_FALSE(ics.empty());
+    EXPECT_EQ(s.devices, Names(ics));
     const auto& first = ics.front();
     for (const std::string& label :
          {"芯片特征字：" + first.at("ID"), "FLASH: 0/" + first.at("FlashSize"),
           "EEPROM: 0/" + first.at("EEPROMSize")})
-        EXPECT_EQ(std::count(labels.begin(), labels.end(), label), 1) << label;
-
-    // The only box: the mismatch notice after the signature check (no error
-    // box about device.xml at start-up). 1E 93 07: the ATmega8's signature.
-    const std::vector<std::vector<std::string>> expectedBoxes = {
-        {"Information", "目标芯片ID:1E9307与选定MCU不同!"}};
-    EXPECT_EQ(boxes, expectedBoxes);
-    EXPECT_EQ(exits, std::vector<std::string>{"0"});
-
-    const std::string requests = ReadFile(log);
+        EXPECT_EQ(Count(s.labels, label), 1) << label;
+    EXPECT_EQ(s.boxes, kMismatchBoxOnly);
+    EXPECT_EQ(s.exits, std::vector<std::string>{"0"});
     for (const char* read : {"SETUP C0 03 30 00 00 00 04 00 -> 4 [transmit] IN: 00 30 00 1E",
                              "SETUP C0 03 30 00 01 00 04 00 -> 4 [transmit] IN: 00 30 00 93",
                              "SETUP C0 03 30 00 02 00 04 00 -> 4 [transmit] IN: 00 30 00 07"})
-        EXPECT_NE(requests.find(read), std::string::npos) << read << " not in:\n" << requests;
+        EXPECT_NE(s.requests.find(read), std::string::npos) << read << " not in:\n" << s.requests;
+}
+
+// A device.xml in the working directory is read instead of the package's.
+TEST_F(UnpackedProgram, ADeviceFileInTheWorkingDirectoryWins) {
+    const fs::path dir = Elsewhere("own-database");
+    std::ofstream(dir / "device.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<devices><class><type name=\"MEGA\">"
+           "<IC name=\"MYCHIP\" ID=\"1E9999\" FlashSize=\"2048\" FlashPageSize=\"32\" "
+           "EEPROMSize=\"128\" EEPROMPageSize=\"4\" FUSEL=\"A7|A6|A5|A4|A3|A2|A1|A0\" "
+           "FUSEH=\"B7|B6|B5|B4|B3|B2|B1|B0\" FUSEEXT=\"NA|NA|NA|NA|NA|NA|NA|NA\" "
+           "FUSEDefault=\"62DFFF\" FUSEEnableMask=\"FFFF00\" ClockCali=\"1M|NA|NA|NA\"/>"
+           "</type></class></devices>\n";
+    const Session s = RunUnpacked(root, dir, "", "own");
+    EXPECT_EQ(s.run.status, 0) << s.run.output;
+    EXPECT_EQ(s.devices, std::vector<std::string>{"MYCHIP"});
+    EXPECT_EQ(Count(s.labels, "芯片特征字：1E9999"), 1);
+    EXPECT_EQ(Count(s.labels, "FLASH: 0/2048"), 1);
+    EXPECT_EQ(s.boxes, kMismatchBoxOnly);
+}
+
+// A HEX file named relative to the working directory, as a shell passes it,
+// is in the flash image when the window shows.
+TEST_F(UnpackedProgram, AHexFileOnTheCommandLineIsLoadedAtStart) {
+    const fs::path dir = Elsewhere("with-file");
+    // 16 bytes at 0 (0x00 to 0x0F) and the end record.
+    std::ofstream(dir / "blink.hex") << ":10000000000102030405060708090A0B0C0D0E0F78\n"
+                                        ":00000001FF\n";
+    const Session s = RunUnpacked(root, dir, "blink.hex", "file");
+    EXPECT_EQ(s.run.status, 0) << s.run.output;
+    const auto ics = IcAttributes(root / "usr/share/lorvane/device.xml");
+    ASSERT_FALSE(ics.empty());
+    EXPECT_EQ(Count(s.labels, "FLASH: 16/" + ics.front().at("FlashSize")), 1)
+        << "labels seen: " << ::testing::PrintToString(s.labels);
+    EXPECT_EQ(s.boxes, kMismatchBoxOnly);
 }
 
 }  // namespace

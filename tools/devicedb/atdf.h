@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The facts the device database takes from a Microchip ATDF file: signature,
 // memories, fuse and lock registers with their fields and value lists, and
 // the addresses of the oscillator calibration bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entries of device.xml: one per chip, built from its ATDF facts or
 // taken from the project's own table (AT89S51/52, which have no ATDF file).
 #pragma once

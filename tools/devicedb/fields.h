@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the fuse and lock fields of an ATDF chip into the fields of the
 // guided tree: runs of at most four adjacent bits, every value listed
 // (reserved ones as "保留"), start-up time tables per group of clock sources.

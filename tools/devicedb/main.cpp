@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Generates device.xml from the vendored ATDF files and the AT89S table.
 //   lorvane-devicedb ATDF_DIR OUTPUT
 // Prints how many option texts stayed in English to standard error.

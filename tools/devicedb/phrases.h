@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chinese option texts for the guided fuse tree. A caption is translated
 // when the phrase table covers all of it; otherwise it stays in English.
 #pragma once

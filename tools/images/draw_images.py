@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws Lorvane's toolbar, frame and tree images and writes them as XPM.
 
 Every image is drawn from a few primitives (rectangles, polygons, discs,

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/command_line.h"
+
+#include <sstream>
+
+// Set by the build from the project's version.
+#ifndef LORVANE_VERSION
+#define LORVANE_VERSION "unknown"
+#endif
+
+namespace lorvane {
+
+namespace {
+
+CommandLine Misuse(const std::string& error) {
+    CommandLine line;
+    line.action = CommandLine::Action::kMisuse;
+    line.error = error;
+    return line;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args, const std::string& workingDir) {
+    CommandLine line;
+    std::vector<std::string> files;
+    bool options = true;
+    for (const std::string& arg : args) {
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && (arg == "--help" || arg == "-h")) {
+            line.action = CommandLine::Action::kHelp;
+            return line;
+        } else if (options && arg == "--version") {
+            line.action = CommandLine::Action::kVersion;
+            return line;
+        } else if (options && !arg.empty() && arg[0] == '-') {
+            return Misuse("unknown option '" + arg + "'");
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() > 1) return Misuse("one file at most");
+    if (files.size() == 1) {
+        if (files[0].empty()) return Misuse("empty file name");
+        line.file = absoluteFilePath(workingDir, files[0]);
+    }
+    return line;
+}
+
+std::string versionText() {
+    return std::string("lorvane ") + LORVANE_VERSION + "\n";
+}
+
+std::string usageText() {
+    return "Usage: lorvane [FILE]\n"
+           "Programs AVR and AT89S5x chips through a USBasp.\n"
+           "FILE is loaded at start: .hex or .bin into flash, .eep into EEPROM.\n"
+           "\n"
+           "  -h, --help     show this help and exit\n"
+           "      --version  show the version and exit\n";
+}
+
+std::string absoluteFilePath(const std::string& workingDir, const std::string& file) {
+    const std::string whole = !file.empty() && file[0] == '/' ? file : workingDir + "/" + file;
+    std::string out;
+    std::istringstream parts(whole);
+    for (std::string part; std::getline(parts, part, '/');) {
+        if (part.empty() || part == ".") continue;
+        out += "/" + part;
+    }
+    return out.empty() ? "/" : out;
+}
+
+}  // namespace lorvane

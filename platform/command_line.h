@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's command line: --help and --version, answered before any
+// window exists, and at most one image file to load at start.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lorvane {
+
+struct CommandLine {
+    enum class Action { kRun, kHelp, kVersion, kMisuse };
+    Action action = Action::kRun;
+    // kRun: the file to load at start, absolute; empty when none was given.
+    std::string file;
+    // kMisuse: one line saying what was wrong.
+    std::string error;
+};
+
+// `args` without the program name. Options are taken in order, so the first
+// of --help, --version or a wrong one decides; "--" ends the options. A
+// relative file is taken from `workingDir`.
+CommandLine parseCommandLine(const std::vector<std::string>& args, const std::string& workingDir);
+
+// "lorvane VERSION" and a newline.
+std::string versionText();
+// The short usage --help prints, and a misuse after its error line.
+std::string usageText();
+
+// `dir` and `file` joined, "." components and repeated slashes dropped; ".."
+// is kept, since it may climb out of a link. An absolute `file` stands alone.
+std::string absoluteFilePath(const std::string& workingDir, const std::string& file);
+
+}  // namespace lorvane

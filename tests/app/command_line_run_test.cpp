@@ -1,0 +1,78 @@
+// The built program started with --help, --version or a wrong option and no
+// display at all: it answers on its own and ends without starting GTK.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// The program with no DISPLAY or WAYLAND_DISPLAY; stdout and stderr apart.
+Outcome Start(const std::string& args) {
+    const std::string errFile = testing::TempDir() + "lorvane-cmdline.err";
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY '" LORVANE_PROGRAM "' " + args + " 2>'" + errFile + "'";
+    Outcome r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
+    const int status = pclose(pipe);
+    if (status != -1 && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    r.err = ReadAll(errFile);
+    std::remove(errFile.c_str());
+    return r;
+}
+
+bool IsUsage(const std::string& text) {
+    return text.find("Usage: lorvane [FILE]\n") != std::string::npos &&
+           text.find("--version") != std::string::npos;
+}
+
+TEST(ProgramWithoutDisplay, VersionPrintsTheBuildsVersion) {
+    const Outcome r = Start("--version");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "lorvane " LORVANE_EXPECTED_VERSION "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(ProgramWithoutDisplay, HelpPrintsTheUsage) {
+    for (const char* option : {"--help", "-h"}) {
+        const Outcome r = Start(option);
+        EXPECT_EQ(r.status, 0) << option << ": " << r.err;
+        EXPECT_EQ(r.out.rfind("Usage: lorvane [FILE]\n", 0), 0u) << option << ": " << r.out;
+        EXPECT_TRUE(IsUsage(r.out)) << option;
+        EXPECT_EQ(r.err, "") << option;
+    }
+}
+
+TEST(ProgramWithoutDisplay, AWrongOptionGetsTheUsageOnStderrAndExitTwo) {
+    for (const char* args : {"--flash", "a.hex b.hex"}) {
+        const Outcome r = Start(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.out, "") << args;
+        EXPECT_EQ(r.err.rfind("lorvane: ", 0), 0u) << args << ": " << r.err;
+        EXPECT_TRUE(IsUsage(r.err)) << args << ": " << r.err;
+    }
+}
+
+}  // namespace

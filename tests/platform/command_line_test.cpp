@@ -1,0 +1,73 @@
+#include "platform/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lorvane {
+namespace {
+
+using Action = CommandLine::Action;
+
+struct LineCase {
+    const char* name;
+    std::vector<std::string> args;
+    Action action;
+    std::string file;   // for kRun
+    std::string error;  // for kMisuse
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Parse : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(Parse, ActionFileAndError) {
+    const LineCase& c = GetParam();
+    const CommandLine line = parseCommandLine(c.args, "/home/u/work");
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.file, c.file);
+    EXPECT_EQ(line.error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, Parse,
+    ::testing::Values(
+        LineCase{"nothing", {}, Action::kRun, "", ""},
+        LineCase{"help", {"--help"}, Action::kHelp, "", ""},
+        LineCase{"short_help", {"-h"}, Action::kHelp, "", ""},
+        LineCase{"version", {"--version"}, Action::kVersion, "", ""},
+        LineCase{
+            "first_of_help_and_version_wins", {"--version", "--help"}, Action::kVersion, "", ""},
+        LineCase{"help_after_a_file", {"prog.hex", "--help"}, Action::kHelp, "", ""},
+        LineCase{"unknown_option", {"--flash"}, Action::kMisuse, "", "unknown option '--flash'"},
+        LineCase{
+            "unknown_before_help", {"-x", "--help"}, Action::kMisuse, "", "unknown option '-x'"},
+        LineCase{"lone_dash", {"-"}, Action::kMisuse, "", "unknown option '-'"},
+        LineCase{"relative_file", {"prog.hex"}, Action::kRun, "/home/u/work/prog.hex", ""},
+        LineCase{"relative_file_in_a_folder",
+                 {"./out//prog.eep"},
+                 Action::kRun,
+                 "/home/u/work/out/prog.eep",
+                 ""},
+        LineCase{
+            "parent_folder_kept", {"../prog.bin"}, Action::kRun, "/home/u/work/../prog.bin", ""},
+        LineCase{"absolute_file", {"/tmp/a b/程序.HEX"}, Action::kRun, "/tmp/a b/程序.HEX", ""},
+        LineCase{
+            "file_after_double_dash", {"--", "--help"}, Action::kRun, "/home/u/work/--help", ""},
+        LineCase{"two_files", {"a.hex", "b.eep"}, Action::kMisuse, "", "one file at most"},
+        LineCase{"empty_file_name", {""}, Action::kMisuse, "", "empty file name"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineTexts, VersionIsTheBuildsAndUsageNamesTheOptions) {
+    EXPECT_EQ(versionText(), "lorvane " LORVANE_EXPECTED_VERSION "\n");
+    const std::string usage = usageText();
+    EXPECT_EQ(usage.rfind("Usage: lorvane [FILE]\n", 0), 0u);
+    for (const char* option : {"--help", "--version", ".hex", ".eep", ".bin"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace lorvane
