@@ -12,6 +12,7 @@
 #include "devices/fuse_bit_labels.h"
 #include "devices/hex_text.h"
 #include "devices/image_size.h"
+#include "memory/frame_judgements.h"
 #include "memory/transfer_monitor.h"
 #include "frame/control_ids.h"
 #include "frame/utf8_text.h"
@@ -194,8 +195,8 @@ void USBASPFrm::WxChoice1Selected(wxCommandEvent& /*event*/) {
     }
     DeviceName = text;
     LoadDeviceInfo(text, true);
-    WxStaFlashUsed->SetLabel(wxString::Format(wxS("FLASH: 0/%0.0f"), FlashSize));
-    WxStaEEPROMUsed->SetLabel(wxString::Format(wxS("EEPROM: 0/%0.0f"), EEPROMSize));
+    lorvane::ShowUsedLabel(*this, FLASH);
+    lorvane::ShowUsedLabel(*this, EEPROM);
     FlashFilePath = wxEmptyString;
     EEPROMFilePath = wxEmptyString;
 }

@@ -22,5 +22,8 @@ void ShowReadBack(USBASPFrm& frame, unsigned char which);
 
 // Points an image view at `bytes` and repaints it.
 void ShowImageBytes(wxGrid* grid, const std::vector<unsigned char>* bytes);
+// The memory's used label for what its view shows: the image's loaded length
+// and size, or the length read back.
+void ShowUsedLabel(USBASPFrm& frame, unsigned char which);
 
 }  // namespace lorvane

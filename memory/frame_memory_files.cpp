@@ -16,6 +16,7 @@
 #include "memory/binary_image.h"
 #include "memory/frame_file_time.h"
 #include "memory/frame_judgements.h"
+#include "memory/frame_memory_save.h"
 #include "memory/frame_transfer_start.h"
 #include "memory/intel_hex.h"
 #include "memory/shown_path.h"
@@ -45,15 +46,6 @@ void ReportDropped(USBASPFrm& f, const wxString& path, size_t bytes) {
     if (bytes == 0) return;
     HexError(f, wxString::Format(wxS("文件%s超出存储器容量，%lu字节未载入！"), path,
                                  static_cast<unsigned long>(bytes)));
-}
-
-void SetUsedLabel(USBASPFrm& f, USBASPFrm::FlashEEPROM which) {
-    if (which == USBASPFrm::FLASH)
-        f.WxStaFlashUsed->SetLabel(wxString::Format(
-            wxS("FLASH: %ld/%0.0f"), static_cast<long>(f.FlashDataLen), f.FlashSize));
-    else
-        f.WxStaEEPROMUsed->SetLabel(wxString::Format(
-            wxS("EEPROM: %ld/%0.0f"), static_cast<long>(f.EEPROMDataLen), f.EEPROMSize));
 }
 
 void RewriteView(USBASPFrm& f, USBASPFrm::FlashEEPROM which) {
@@ -108,7 +100,7 @@ void Commit(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path,
     (flash ? f.FlashFileTime : f.EEPROMFileTime) = file.time;
 
     RewriteView(f, which);
-    SetUsedLabel(f, which);
+    lorvane::ShowUsedLabel(f, which);
     ReportDropped(f, path, file.bytesBeyond);
 }
 
@@ -149,6 +141,22 @@ void ShowImageBytes(wxGrid* grid, const std::vector<unsigned char>* bytes) {
     if (grid == nullptr) return;
     if (auto* table = dynamic_cast<ImageGridTable*>(grid->GetTable())) table->ShowBytes(bytes);
     grid->ForceRefresh();
+}
+
+void ShowUsedLabel(USBASPFrm& f, unsigned char which) {
+    const bool flash = which == USBASPFrm::FLASH;
+    const std::vector<unsigned char>& readBack = flash ? f.FlashReadBuf : f.EEPROMReadBuf;
+    wxStaticText* label = flash ? f.WxStaFlashUsed : f.WxStaEEPROMUsed;
+    const wxString name = flash ? wxS("FLASH") : wxS("EEPROM");
+    // Told by the view itself, so that it cannot claim a read-back a failed
+    // read never put there.
+    if (GridBytes(flash ? f.WxGridFlash : f.WxGridEEPROM) == &readBack)
+        label->SetLabel(wxString::Format(wxS("%s: 读回 %lu"), name,
+                                         static_cast<unsigned long>(readBack.size())));
+    else
+        label->SetLabel(wxString::Format(
+            wxS("%s: %ld/%0.0f"), name, static_cast<long>(flash ? f.FlashDataLen : f.EEPROMDataLen),
+            flash ? f.FlashSize : f.EEPROMSize));
 }
 
 }  // namespace lorvane

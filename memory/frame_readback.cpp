@@ -80,6 +80,7 @@ void ShowReadBack(USBASPFrm& f, unsigned char which) {
         ShowImageBytes(f.WxGridFlash, &f.FlashReadBuf);
     else
         ShowImageBytes(f.WxGridEEPROM, &f.EEPROMReadBuf);
+    ShowUsedLabel(f, which);
 }
 
 }  // namespace lorvane

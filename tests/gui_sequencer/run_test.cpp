@@ -406,7 +406,7 @@ TEST_F(Run, ReadBackShowsTheChipAndKeepsTheFile) {
     EXPECT_EQ(Cell(frame->WxGridFlash, 0, 2), "FF");
     EXPECT_EQ(frame->FlashBuf[0], 0x01);
     EXPECT_EQ(frame->FlashDataLen, 3);
-    EXPECT_EQ(U8(frame->WxStaFlashUsed->GetLabel()), "FLASH: 3/8192");
+    EXPECT_EQ(U8(frame->WxStaFlashUsed->GetLabel()), "FLASH: 读回 8192");
     EXPECT_TRUE(SawLabel("读Flash...完成"));
     EXPECT_EQ(Status(), "读Flash完成");
     const std::vector<Tone> tones = Tones();

@@ -21,6 +21,16 @@ bool Has(const std::vector<std::string>& texts, const std::string& t) {
     return std::find(texts.begin(), texts.end(), t) != texts.end();
 }
 
+// The used label while a read-back is on show, up to the length read.
+std::string ReadBackPrefix(USBASPFrm::FlashEEPROM which) {
+    return which == USBASPFrm::FLASH ? "FLASH: 读回 " : "EEPROM: 读回 ";
+}
+
+std::string UsedText(const USBASPFrm& f, USBASPFrm::FlashEEPROM which) {
+    return std::string(
+        (which == USBASPFrm::FLASH ? f.WxStaFlashUsed : f.WxStaEEPROMUsed)->GetLabel().utf8_str());
+}
+
 bool OptionTicked(const USBASPFrm& f, lorvane::RunOption option) {
     using O = lorvane::RunOption;
     switch (option) {
@@ -199,10 +209,11 @@ void WalkTest::CheckImages() {
         if (label->GetLabel() != wantLabel)
             return Broken(std::string(name) + " path label shows '" + U8(label->GetLabel()) +
                           "' but the image holds " + held);
-        wxStaticText* used = flash ? frame->WxStaFlashUsed : frame->WxStaEEPROMUsed;
+        const std::string usedText = UsedText(*frame, which);
+        // A read-back's label is held against the view when the window is idle.
+        if (usedText.rfind(ReadBackPrefix(which), 0) == 0) continue;
         long n = -1;
         double total = -1;
-        const std::string usedText = U8(used->GetLabel());
         std::sscanf(usedText.c_str() + usedText.find(':') + 1, "%ld/%lf", &n, &total);
         const long extent = m.loaded ? static_cast<long>(m.loaded->extent) : 0;
         const bool fits = m.loaded && m.loaded->dropsBytes
@@ -224,10 +235,24 @@ void WalkTest::CheckViews() {
         const std::vector<int> shown = walk::ViewBytes(grid);
         const Bytes image = walk::ImageOf(m.loaded, MemorySize(which));
         const long againstImage = walk::FirstDifference(shown, image);
-        if (againstImage < 0) continue;
-        if (m.lastRead && walk::FirstDifference(shown, *m.lastRead) < 0) continue;
-        std::string text = std::string(which == USBASPFrm::FLASH ? "flash" : "EEPROM") +
-                           " view shows neither the image nor the last read-back: " +
+        const bool showsRead = m.lastRead && walk::FirstDifference(shown, *m.lastRead) < 0;
+        const std::string name = which == USBASPFrm::FLASH ? "flash" : "EEPROM";
+        const std::string used = UsedText(*frame, which);
+        if (used.rfind(ReadBackPrefix(which), 0) == 0) {
+            // After a read that could not be judged the view can only be
+            // checked against the image, below.
+            if (m.lastRead && !showsRead)
+                return Broken(name + " used label shows '" + used +
+                              "' but the view is not the last read-back");
+            if (m.lastRead && used != ReadBackPrefix(which) + std::to_string(m.lastRead->size()))
+                return Broken(name + " used label shows '" + used + "' after a read of " +
+                              std::to_string(m.lastRead->size()) + " bytes");
+        } else if (againstImage >= 0 && showsRead) {
+            return Broken(name + " view shows the last read-back, but its used label '" + used +
+                          "' the image's");
+        }
+        if (againstImage < 0 || showsRead) continue;
+        std::string text = name + " view shows neither the image nor the last read-back: " +
                            walk::ShownAt(shown, static_cast<size_t>(againstImage)) + ", image " +
                            walk::ByteAt(image, static_cast<size_t>(againstImage));
         if (m.lastRead) {
