@@ -149,6 +149,9 @@ public:
     wxString FileDir;
     wxString FlashFilePath;
     wxString EEPROMFilePath;
+    // The file last chosen or loaded for each memory: its dialogs open beside it.
+    wxString FlashLastFile;
+    wxString EEPROMLastFile;
     wxString ClockCali;
     int32_t FlashFileTime = 0;
     int32_t EEPROMFileTime = 0;

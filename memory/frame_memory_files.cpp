@@ -14,6 +14,7 @@
 #include "frame/USBASPFrm.h"
 #include "frame/utf8_text.h"
 #include "memory/binary_image.h"
+#include "memory/frame_dialog_folder.h"
 #include "memory/frame_file_time.h"
 #include "memory/frame_judgements.h"
 #include "memory/frame_memory_save.h"
@@ -98,6 +99,7 @@ void Commit(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path,
     pathLabel->SetForegroundColour(wxColour(wxS("BLUE")));
     (flash ? f.FlashFilePath : f.EEPROMFilePath) = path;
     (flash ? f.FlashFileTime : f.EEPROMFileTime) = file.time;
+    lorvane::NoteFileUsed(f, which, path);
 
     RewriteView(f, which);
     lorvane::ShowUsedLabel(f, which);
@@ -237,9 +239,12 @@ void TakePath(USBASPFrm& f, const wxString& path) {
 
 void ChooseAndOpen(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& caption,
                    const wxString& filter) {
-    wxFileDialog dialog(&f, caption, wxEmptyString, wxEmptyString, filter, wxFD_OPEN,
-                        wxDefaultPosition, wxDefaultSize, wxS("filedlg"));
+    wxFileDialog dialog(&f, caption, lorvane::DialogFolder(f, which), wxEmptyString, filter,
+                        wxFD_OPEN, wxDefaultPosition, wxDefaultSize, wxS("filedlg"));
     if (dialog.ShowModal() != wxID_OK) return;
+    // Chosen is used: a file that fails to load is fixed and chosen again
+    // from the same folder.
+    lorvane::NoteFileUsed(f, which, dialog.GetPath());
     // The folder of the file itself: the chooser's current folder differs
     // from it when a path is typed or a recent file is chosen.
     TakePath(f, dialog.GetPath());

@@ -9,6 +9,7 @@
 #include "devices/frame_image_grid.h"
 #include "frame/control_ids.h"
 #include "memory/atomic_file.h"
+#include "memory/frame_dialog_folder.h"
 #include "memory/frame_transfer_start.h"
 #include "memory/intel_hex_writer.h"
 #include "memory/transfer_monitor.h"
@@ -41,12 +42,13 @@ std::vector<uint8_t> FileBytes(const std::vector<unsigned char>& memory, bool he
 wxString ChoosePath(USBASPFrm& f, const SaveTarget& t) {
     const wxString stem =
         f.DeviceName + (t.which == USBASPFrm::FLASH ? wxS("_flash") : wxS("_eeprom"));
-    wxFileDialog dialog(&f, t.hex ? wxS("保存为HEX文件") : wxS("保存为BIN文件"), wxEmptyString,
-                        stem + (t.hex ? wxS(".hex") : wxS(".bin")),
-                        t.hex ? wxS("HEX文件(*.hex)|*.hex") : wxS("BIN文件(*.bin)|*.bin"),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                        wxS("filedlg"));
+    wxFileDialog dialog(
+        &f, t.hex ? wxS("保存为HEX文件") : wxS("保存为BIN文件"), lorvane::DialogFolder(f, t.which),
+        stem + (t.hex ? wxS(".hex") : wxS(".bin")),
+        t.hex ? wxS("HEX文件(*.hex)|*.hex") : wxS("BIN文件(*.bin)|*.bin"),
+        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, wxS("filedlg"));
     if (dialog.ShowModal() != wxID_OK) return wxString();
+    lorvane::NoteFileUsed(f, t.which, dialog.GetPath());
     return dialog.GetPath();
 }
 

@@ -14,9 +14,12 @@
 
 struct ShownDialog {
     std::string className;
-    std::string message;  // message boxes
-    std::string caption;  // message box caption, file dialog prompt
-    long style = 0;       // message box style (buttons and icon), file dialog style
+    std::string message;         // message boxes
+    std::string caption;         // message box caption, file dialog prompt
+    long style = 0;              // message box style (buttons and icon), file dialog style
+    std::string directory;       // file dialog: the folder it opened in
+    std::string fileName;        // file dialog: the name it proposed
+    wxDialog* dialog = nullptr;  // the dialog itself, only while whileShown runs
 };
 
 class DialogAnswerer : public wxModalDialogHook {
@@ -53,3 +56,6 @@ bool HasInfoIcon(long style);
 
 // GTK's file chooser takes a path asynchronously; waits until it has it.
 bool SetFileDialogPath(wxFileDialog* dialog, const wxString& path, int timeoutMs = 1000);
+// The folder GTK's file chooser of `dialog` is in, once it has settled on
+// `expected` or the time is up (it changes folder asynchronously too).
+std::string FileChooserFolder(wxDialog* dialog, const std::string& expected, int timeoutMs = 1000);

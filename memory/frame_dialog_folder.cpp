@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "memory/frame_dialog_folder.h"
+
+#include <string>
+
+#include "platform/dialog_folder.h"
+
+namespace lorvane {
+
+wxString DialogFolder(const USBASPFrm& f, USBASPFrm::FlashEEPROM which) {
+    const wxString& last = which == USBASPFrm::FLASH ? f.FlashLastFile : f.EEPROMLastFile;
+    const std::string folder = dialogFolderOfProcess(std::string(last.fn_str()));
+    return wxString(folder.c_str(), *wxConvFileName);
+}
+
+void NoteFileUsed(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path) {
+    (which == USBASPFrm::FLASH ? f.FlashLastFile : f.EEPROMLastFile) = path;
+}
+
+}  // namespace lorvane
