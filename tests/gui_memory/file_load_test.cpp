@@ -43,6 +43,14 @@ private:
     std::function<void()> after_;
 };
 
+struct ShownMemory {
+    Bytes image;
+    int length = 0;
+    std::string path, tip, used, watched, cell;
+    wxColour colour;
+    int32_t time = 0;
+};
+
 class FileLoad : public MemoryFrameTest {
 protected:
     // Chooses `path` in the open dialog of `which` while the chooser shows
@@ -54,6 +62,23 @@ protected:
         EXPECT_TRUE(answer.used);
     }
     std::string Folder(const std::string& path) const { return path.substr(0, path.rfind('/')); }
+    // What the window shows of `which`'s image and file now.
+    ShownMemory Shown(USBASPFrm::FlashEEPROM which) const {
+        const bool flash = which == USBASPFrm::FLASH;
+        ShownMemory m;
+        const std::vector<unsigned char>& image = flash ? frame->FlashBuf : frame->EEPROMBuf;
+        m.image.assign(image.begin(), image.end());
+        m.length = flash ? frame->FlashDataLen : frame->EEPROMDataLen;
+        wxStaticText* label = flash ? frame->WxStaFlashPath : frame->WxStaEEPROMPath;
+        m.path = U8(label->GetLabel());
+        m.tip = U8(label->GetToolTipText());
+        m.colour = label->GetForegroundColour();
+        m.used = U8((flash ? frame->WxStaFlashUsed : frame->WxStaEEPROMUsed)->GetLabel());
+        m.watched = U8(flash ? frame->FlashFilePath : frame->EEPROMFilePath);
+        m.time = flash ? frame->FlashFileTime : frame->EEPROMFileTime;
+        m.cell = Cell(flash ? frame->WxGridFlash : frame->WxGridEEPROM, 0x10, 1);
+        return m;
+    }
 };
 
 TEST_F(FileLoad, HexIntoFlashSetsPathUsedLabelViewAndWatchData) {
@@ -155,14 +180,6 @@ TEST_F(FileLoad, ATypedPathOrARecentFileLoadsThatFile) {
 }
 
 // What the window shows of a memory and what the reload watch keeps.
-struct ShownMemory {
-    Bytes image;
-    int length = 0;
-    std::string path, tip, used, watched, cell;
-    wxColour colour;
-    int32_t time = 0;
-};
-
 // A file that cannot be loaded whole loads nothing: the image, its labels
 // and the watch data stay those of the file loaded before, and one box says
 // why, with the line at fault.
@@ -228,22 +245,6 @@ TEST_F(FileLoad, AFileThatCannotBeLoadedWholeChangesNothingAndSaysWhy) {
         {"prog.ihx", hexText(lines), false, "只能加载HEX、EEP和BIN文件！", "", "提示", false},
         {"prog.hex.txt", hexText(lines), false, "只能加载HEX、EEP和BIN文件！", "", "提示", false},
     };
-    const auto shownNow = [this](USBASPFrm::FlashEEPROM which) {
-        const bool flash = which == USBASPFrm::FLASH;
-        ShownMemory m;
-        const std::vector<unsigned char>& image = flash ? frame->FlashBuf : frame->EEPROMBuf;
-        m.image.assign(image.begin(), image.end());
-        m.length = flash ? frame->FlashDataLen : frame->EEPROMDataLen;
-        wxStaticText* label = flash ? frame->WxStaFlashPath : frame->WxStaEEPROMPath;
-        m.path = U8(label->GetLabel());
-        m.tip = U8(label->GetToolTipText());
-        m.colour = label->GetForegroundColour();
-        m.used = U8((flash ? frame->WxStaFlashUsed : frame->WxStaEEPROMUsed)->GetLabel());
-        m.watched = U8(flash ? frame->FlashFilePath : frame->EEPROMFilePath);
-        m.time = flash ? frame->FlashFileTime : frame->EEPROMFileTime;
-        m.cell = Cell(flash ? frame->WxGridFlash : frame->WxGridEEPROM, 0x10, 1);
-        return m;
-    };
 
     for (const USBASPFrm::FlashEEPROM which : {USBASPFrm::FLASH, USBASPFrm::EEPROM}) {
         for (const Case& c : cases) {
@@ -253,7 +254,7 @@ TEST_F(FileLoad, AFileThatCannotBeLoadedWholeChangesNothingAndSaysWhy) {
             old.actime = old.modtime = 1000000000;
             ASSERT_EQ(utime(good.c_str(), &old), 0);
             ChooseFile(which, good, Folder(good));
-            const ShownMemory was = shownNow(which);
+            const ShownMemory was = Shown(which);
             ASSERT_EQ(was.watched, good);
             ASSERT_EQ(was.time, 1000000000);
             ASSERT_GT(was.length, 0);
@@ -264,7 +265,7 @@ TEST_F(FileLoad, AFileThatCannotBeLoadedWholeChangesNothingAndSaysWhy) {
                 if (c.removedAfterChoice) std::remove(path.c_str());
             });
 
-            const ShownMemory is = shownNow(which);
+            const ShownMemory is = Shown(which);
             EXPECT_TRUE(is.image == was.image) << "the image changed";
             EXPECT_EQ(is.length, was.length);
             EXPECT_EQ(is.path, was.path);
@@ -305,21 +306,6 @@ TEST_F(FileLoad, AFileGivenByPathLoadsAsFromTheDialog) {
         {"DATA.Eep", USBASPFrm::EEPROM, "EEPROM: 64/512", {1, 0}},
         {"image.BIN", USBASPFrm::FLASH, "FLASH: 48/8192", {0, 0}},
     };
-    const auto shown = [this](USBASPFrm::FlashEEPROM which) {
-        const bool flash = which == USBASPFrm::FLASH;
-        ShownMemory m;
-        const std::vector<unsigned char>& image = flash ? frame->FlashBuf : frame->EEPROMBuf;
-        m.image.assign(image.begin(), image.end());
-        m.length = flash ? frame->FlashDataLen : frame->EEPROMDataLen;
-        wxStaticText* label = flash ? frame->WxStaFlashPath : frame->WxStaEEPROMPath;
-        m.path = U8(label->GetLabel());
-        m.tip = U8(label->GetToolTipText());
-        m.colour = label->GetForegroundColour();
-        m.used = U8((flash ? frame->WxStaFlashUsed : frame->WxStaEEPROMUsed)->GetLabel());
-        m.watched = U8(flash ? frame->FlashFilePath : frame->EEPROMFilePath);
-        m.time = flash ? frame->FlashFileTime : frame->EEPROMFileTime;
-        return m;
-    };
     // As choosing the device again leaves the window.
     const auto freshImages = [this] {
         frame->LoadDeviceInfo(frame->DeviceName, true);
@@ -338,8 +324,8 @@ TEST_F(FileLoad, AFileGivenByPathLoadsAsFromTheDialog) {
         const size_t boxes = dialogs.shown.size();
         frame->OpenFileAt(wxString::FromUTF8(path.c_str()));
         EXPECT_EQ(dialogs.shown.size(), boxes);
-        const ShownMemory byPath = shown(c.which);
-        const ShownMemory otherByPath = shown(other);
+        const ShownMemory byPath = Shown(c.which);
+        const ShownMemory otherByPath = Shown(other);
         EXPECT_EQ(byPath.used, c.used);
         EXPECT_EQ(byPath.watched, path);
         EXPECT_EQ(byPath.tip, path);
@@ -358,7 +344,7 @@ TEST_F(FileLoad, AFileGivenByPathLoadsAsFromTheDialog) {
 
         freshImages();
         LoadThroughDialog(c.which, path);
-        const ShownMemory byDialog = shown(c.which);
+        const ShownMemory byDialog = Shown(c.which);
         EXPECT_TRUE(byDialog.image == byPath.image);
         EXPECT_EQ(byDialog.length, byPath.length);
         EXPECT_EQ(byDialog.path, byPath.path);
