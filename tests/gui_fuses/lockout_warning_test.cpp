@@ -327,31 +327,37 @@ TEST_F(Atmega8Warning, AFailedReadOfTheChipsBytesIsAsked) {
 class Attiny13Warning : public FuseWarning {
 protected:
     std::string Chip() const override { return "ATtiny13"; }
+
+    // Writes the window's bytes to a factory-fresh chip twice: No to
+    // `question` keeps the chip's 6A; Yes writes `low`, and the chip no
+    // longer answers.
+    void ExpectAskedThenLockedOut(uint8_t low, const std::string& question) {
+        ASSERT_EQ(frame->FuseValue >> 16, low);
+        dialogs.Answer(wxID_NO);
+        Click(frame->WxBtnWriteFuse);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].message, question + kAsk);
+        EXPECT_EQ(dialogs.shown[0].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+        EXPECT_EQ(bed->fuses()[0], 0x6A);
+        EXPECT_EQ(Status(), "已取消写熔丝位");
+
+        dialogs.Answer(wxID_YES);
+        Click(frame->WxBtnWriteFuse);
+        ASSERT_EQ(dialogs.shown.size(), 2u);
+        EXPECT_EQ(bed->fuses()[0], low);
+        dialogs.Answer(wxID_OK);
+        EXPECT_FALSE(frame->ReadFuse());
+    }
 };
 
 TEST_F(Attiny13Warning, AReservedClockValueFromTheBitViewIsAsked) {
     ASSERT_EQ(bed->fuses()[0], 0x6A);
     ClickBox(frame->WxChkFuseL2, true);   // SUT0
     ClickBox(frame->WxChkFuseL1, false);  // CKSEL1
-    ASSERT_EQ(frame->FuseValue >> 16, 0x6Cu);
-    dialogs.Answer(wxID_NO);
-    Click(frame->WxBtnWriteFuse);
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].message,
-              "将把时钟设为保留值（CKSEL=1100）：芯片手册未定义这一设置，写入后芯片可能不再运行，"
-              "USBasp将无法访问芯片。" +
-                  kAsk);
-    EXPECT_EQ(dialogs.shown[0].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
-    EXPECT_EQ(bed->fuses()[0], 0x6A);
-    EXPECT_EQ(Status(), "已取消写熔丝位");
-
-    // Yes: written, and the chip waits for a clock the board does not have
-    dialogs.Answer(wxID_YES);
-    Click(frame->WxBtnWriteFuse);
-    ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(bed->fuses()[0], 0x6C);
-    dialogs.Answer(wxID_OK);
-    EXPECT_FALSE(frame->ReadFuse());
+    // Yes leaves the chip waiting for a clock the board does not have.
+    ExpectAskedThenLockedOut(0x6C,
+                             "将把时钟设为保留值（CKSEL=1100）：芯片手册未定义这一设置，写入后芯片"
+                             "可能不再运行，USBasp将无法访问芯片。");
 }
 
 TEST_F(Attiny13Warning, TheInternalOscillatorsAreWrittenUnasked) {
@@ -370,24 +376,11 @@ TEST_F(Attiny13Warning, TheInternalOscillatorsAreWrittenUnasked) {
 // runs the chip at 16 kHz, which the programmer's slowest SCK is too fast for.
 TEST_F(Attiny13Warning, The128KHzOscillatorDividedBy8IsAsked) {
     frame->FuseValue = (uint32_t{0x6B} << 16) | 0xFFFF;
-    dialogs.Answer(wxID_NO);
-    Click(frame->WxBtnWriteFuse);
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].message,
-              "将使芯片时钟降为16 kHz（“内部 RC 振荡器 128 kHz；启动时间：14 CK + 64 ms”，"
-              "CKDIV8八分频）：低于USBasp最低编程时钟所需的128 kHz，写入后USBasp将无法访问芯片。" +
-                  kAsk);
-    EXPECT_EQ(dialogs.shown[0].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
-    EXPECT_EQ(bed->fuses()[0], 0x6A);
-    EXPECT_EQ(Status(), "已取消写熔丝位");
-
-    // Yes: written, and the chip no longer answers
-    dialogs.Answer(wxID_YES);
-    Click(frame->WxBtnWriteFuse);
-    ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(bed->fuses()[0], 0x6B);
-    dialogs.Answer(wxID_OK);
-    EXPECT_FALSE(frame->ReadFuse());
+    ExpectAskedThenLockedOut(
+        0x6B,
+        "将使芯片时钟降为16 kHz（“内部 RC 振荡器 128 kHz；启动时间：14 CK + 64 "
+        "ms”，CKDIV8八分频）：低于USBasp最低编程时钟所需的128 kHz，写入后"
+        "USBasp将无法访问芯片。");
 }
 
 }  // namespace

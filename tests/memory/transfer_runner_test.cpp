@@ -44,34 +44,37 @@ const StopFn kNeverStop = [] { return false; };
 TEST(TransferRunner, WriteSendsSetLongAddressAndHeaderPerBlockAndSkipsOnlyErasedFlash) {
     std::vector<uint8_t> image(300, 0x11);
     std::fill(image.begin() + 128, image.begin() + 256, 0xFF);
-    {
+    struct Case {
+        int memory;
+        std::vector<Sent> sent;
+        std::vector<int> percents;
+    };
+    const Case cases[] = {
+        {0,
+         {{true, 9, {0x00, 0x00, 0x00, 0x00}, 4},
+          {false, 6, {0x00, 0x00, 0x04, 0x01}, 128},
+          {true, 9, {0x00, 0x01, 0x00, 0x00}, 4},
+          {false, 6, {0x00, 0x01, 0x04, 0x02}, 44}},
+         {0, 85}},
+        {1,
+         {{true, 9, {0x00, 0x00, 0x00, 0x00}, 4},
+          {false, 8, {0x00, 0x00, 0x04, 0x01}, 128},
+          {true, 9, {0x80, 0x00, 0x00, 0x00}, 4},
+          {false, 8, {0x80, 0x00, 0x04, 0x00}, 128},
+          {true, 9, {0x00, 0x01, 0x00, 0x00}, 4},
+          {false, 8, {0x00, 0x01, 0x04, 0x02}, 44}},
+         {0, 42, 85}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.memory == 0 ? "flash" : "EEPROM");
         RecordedLink link;
         std::vector<int> percents;
         const TransferOutcome out = runWriteTransfer(
-            0, image.data(), 300, 4, link.fn(), [&](int p) { percents.push_back(p); }, kNeverStop);
+            c.memory, image.data(), 300, 4, link.fn(), [&](int p) { percents.push_back(p); },
+            kNeverStop);
         EXPECT_EQ(out.end, TransferEnd::Complete);
-        const std::vector<Sent> expected = {
-            {true, 9, {0x00, 0x00, 0x00, 0x00}, 4},
-            {false, 6, {0x00, 0x00, 0x04, 0x01}, 128},
-            {true, 9, {0x00, 0x01, 0x00, 0x00}, 4},
-            {false, 6, {0x00, 0x01, 0x04, 0x02}, 44},
-        };
-        EXPECT_EQ(link.sent, expected);
-        EXPECT_EQ(percents, (std::vector<int>{0, 85}));
-    }
-    {
-        RecordedLink link;
-        std::vector<int> percents;
-        const TransferOutcome out = runWriteTransfer(
-            1, image.data(), 300, 4, link.fn(), [&](int p) { percents.push_back(p); }, kNeverStop);
-        EXPECT_EQ(out.end, TransferEnd::Complete);
-        const std::vector<Sent> expected = {
-            {true, 9, {0x00, 0x00, 0x00, 0x00}, 4}, {false, 8, {0x00, 0x00, 0x04, 0x01}, 128},
-            {true, 9, {0x80, 0x00, 0x00, 0x00}, 4}, {false, 8, {0x80, 0x00, 0x04, 0x00}, 128},
-            {true, 9, {0x00, 0x01, 0x00, 0x00}, 4}, {false, 8, {0x00, 0x01, 0x04, 0x02}, 44},
-        };
-        EXPECT_EQ(link.sent, expected);
-        EXPECT_EQ(percents, (std::vector<int>{0, 42, 85}));
+        EXPECT_EQ(link.sent, c.sent);
+        EXPECT_EQ(percents, c.percents);
     }
 }
 
