@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -46,7 +47,7 @@ void ClearNodeRefusals() {
 
 // The errno an open of `path` with `flags` is refused with, or 0.
 int NodeRefusalFor(const char* path, int flags) {
-    const int n = refusalCount.load();
+    const int n = std::min(refusalCount.load(), kMaxRefusals);
     for (int i = 0; i < n && path != nullptr; ++i) {
         if (std::strcmp(path, refusals[i].path) != 0) continue;
         if (refusals[i].writeOnly && (flags & O_ACCMODE) == O_RDONLY) continue;
