@@ -10,6 +10,7 @@
 #include "frame/USBASPFrm.h"
 #include "frame/utf8_text.h"
 
+#include <cstdlib>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -115,5 +116,7 @@ public:
 wxIMPLEMENT_APP_NO_MAIN(ShotsApp);
 
 int main(int argc, char** argv) {
+    // The frames start as on a first start, whatever the user's settings say.
+    setenv("XDG_CONFIG_HOME", "/nonexistent/lorvane-no-settings", 1);
     return wxEntry(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include <wx/weakref.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ protected:
 
     std::vector<Tone> Tones();
     std::string WorkDir() const { return workDir_; }
+    // XDG_CONFIG_HOME while the test runs: a folder in WorkDir(), not made
+    // until the program writes its settings.
+    std::string ConfigHome() const { return workDir_ + "/config"; }
     static std::string U8(const wxString& s) { return std::string(s.utf8_str()); }
 
     USBASPFrm* frame = nullptr;
@@ -56,6 +60,7 @@ private:
     wxWeakRef<USBASPFrm> frameRef_;
     std::string workDir_;
     std::string oldDir_;
+    std::optional<std::string> oldConfigHome_;
     std::mutex tonesMutex_;
     std::vector<Tone> tones_;
 };
