@@ -17,11 +17,15 @@ std::string deviceSearchKey(const std::string& text) {
     std::string key;
     for (unsigned char c : text)
         if (std::isalnum(c) && c < 0x80) key += static_cast<char>(std::tolower(c));
+    // A family word typed part way ("a", "ti", "meg") already reads as the
+    // family, so the list does not go blank in the middle of "attiny".
+    if (key == "a") return std::string();
     if (StartsWith(key, "at")) key.erase(0, 2);
-    if (StartsWith(key, "mega"))
-        key.replace(0, 4, "m");
-    else if (StartsWith(key, "tiny"))
-        key.replace(0, 4, "t");
+    for (const char* family : {"mega", "tiny"}) {
+        const std::string word = family;
+        if (StartsWith(key, word)) return key.replace(0, word.size(), 1, word[0]);
+        if (key.size() >= 2 && StartsWith(word, key)) return std::string(1, word[0]);
+    }
     return key;
 }
 

@@ -10,8 +10,9 @@ namespace lorvane {
 
 // The form names and queries are compared in: lower case, letters and digits
 // only, the family prefix shortened ("atmega" and "mega" to "m", "attiny" and
-// "tiny" to "t", a leading "at" dropped), so ATmega328P reads "m328p" and
-// AT89S52 "89s52".
+// "tiny" to "t", a leading "at" dropped; a family word typed part way, such
+// as "ti" or "atme", as its letter), so ATmega328P reads "m328p" and AT89S52
+// "89s52".
 std::string deviceSearchKey(const std::string& text);
 
 struct DeviceSearch {
