@@ -57,8 +57,6 @@ EVT_BUTTON(ID_WXBTNPROGRAME, USBASPFrm::WxBtnProgrameClick)
 EVT_BUTTON(ID_WXBTNERASURE, USBASPFrm::WxBtnErasureClick)
 EVT_BUTTON(ID_WXBTNREADCLOCK, USBASPFrm::WxBtnReadClockClick)
 EVT_CHOICE(ID_WXCHOICE1, USBASPFrm::WxChoice1Selected)
-EVT_TEXT(ID_WXEDITFINDDEVICE, USBASPFrm::WxEditFindDeviceUpdated)
-EVT_TEXT_ENTER(ID_WXEDITFINDDEVICE, USBASPFrm::WxEditFindDeviceEnter)
 EVT_BUTTON(ID_WXBTNWRITEFUSE, USBASPFrm::WxBtnWriteFuseClick)
 EVT_BUTTON(ID_WXBTNREADFUSE, USBASPFrm::WxBtnReadFuseClick)
 EVT_BUTTON(ID_WXBTNREADID, USBASPFrm::WxBtnReadIDClick)
@@ -76,6 +74,9 @@ EVT_GRID_CMD_LABEL_RIGHT_CLICK(ID_WXGRIDFLASH, USBASPFrm::GridRightClick)
 EVT_GRID_CMD_CELL_RIGHT_CLICK(ID_WXGRIDEEPROM, USBASPFrm::GridRightClick)
 EVT_GRID_CMD_LABEL_RIGHT_CLICK(ID_WXGRIDEEPROM, USBASPFrm::GridRightClick)
 EVT_MENU_RANGE(ID_MENU_SAVE_FLASH_HEX, ID_MENU_SAVE_EEPROM_BIN, USBASPFrm::SaveGridMenuClick)
+// The device search field beside the list.
+EVT_TEXT(ID_WXEDITFINDDEVICE, USBASPFrm::WxEditFindDeviceUpdated)
+EVT_TEXT_ENTER(ID_WXEDITFINDDEVICE, USBASPFrm::WxEditFindDeviceEnter)
 END_EVENT_TABLE()
 
 USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -140,7 +141,5 @@ void USBASPFrm::WxTBExitClick(wxCommandEvent& /*event*/) {
 }
 
 void USBASPFrm::WxChkSoundClick(wxCommandEvent& /*event*/) {
-    RestoreTicksAndPosition(*this);
     SoundEnabled = WxChkSound->GetValue();
-    ShowRememberedFiles();
 }

@@ -45,9 +45,18 @@ void FrameTest::SetUp() {
     });
 
     ExpectStartupDialogs();
+    StartFrame();
+}
+
+void FrameTest::StartFrame() {
     frame = new USBASPFrm(nullptr);
     frameRef_ = frame;
     frame->Show();
+}
+
+void FrameTest::CloseFrame() {
+    if (frameRef_.get() != nullptr) frameRef_->Close();
+    DestroyFrame();
 }
 
 void FrameTest::TearDown() {

@@ -37,6 +37,11 @@ protected:
 
     // Destroys the frame the way closing does and waits until it is gone.
     void DestroyFrame();
+    // Closes the frame as the user's close box does (its close handler runs,
+    // saving the settings) and waits until it is gone.
+    void CloseFrame();
+    // Builds and shows a new frame, as a new start of the program does.
+    void StartFrame();
     // Whether the frame still exists.
     bool FrameAlive() const { return frameRef_.get() != nullptr; }
 
