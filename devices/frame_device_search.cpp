@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr size_t kNamesShown = 4;
+constexpr size_t kNamesShown = 3;
 
 lorvane::DeviceSearch Search(const USBASPFrm& f) {
     std::vector<std::string> names;
@@ -47,10 +47,10 @@ void ShowMatches(USBASPFrm& f, const lorvane::DeviceSearch& search) {
         names +=
             (i == 0 ? wxString() : wxString(wxS("、"))) + f.WxChoice1->GetString(search.matches[i]);
     if (search.matches.size() > kNamesShown) names += wxS("…");
+    // What Enter does first: the status field is narrow and cuts the end.
     f.WxStatusBar1->SetStatusText(
-        wxString::Format(wxS("%lu个器件相符：%s，回车选择%s"),
-                         static_cast<unsigned long>(search.matches.size()), names,
-                         f.WxChoice1->GetString(search.best)),
+        wxString::Format(wxS("回车选择%s（%lu个相符：%s）"), f.WxChoice1->GetString(search.best),
+                         static_cast<unsigned long>(search.matches.size()), names),
         0);
 }
 

@@ -83,11 +83,10 @@ TEST_F(DeviceSearch, TypingANameSelectsTheDeviceItNames) {
 TEST_F(DeviceSearch, SeveralMatchesAreListedUntilEnter) {
     Type("m328");
     EXPECT_EQ(U8(frame->DeviceName), "ATtiny13");
-    EXPECT_EQ(Status(), "2个器件相符：ATmega328、ATmega328P，回车选择ATmega328");
+    EXPECT_EQ(Status(), "回车选择ATmega328（2个相符：ATmega328、ATmega328P）");
     Reset();
     Type("m16");
-    EXPECT_EQ(Status(),
-              "9个器件相符：ATmega16、ATmega16A、ATmega162、ATmega164P…，回车选择ATmega16");
+    EXPECT_EQ(Status(), "回车选择ATmega16（9个相符：ATmega16、ATmega16A、ATmega162…）");
 }
 
 TEST_F(DeviceSearch, NoMatchSaysSoAndKeepsTheDevice) {

@@ -116,7 +116,9 @@ public:
 wxIMPLEMENT_APP_NO_MAIN(ShotsApp);
 
 int main(int argc, char** argv) {
-    // The frames start as on a first start, whatever the user's settings say.
-    setenv("XDG_CONFIG_HOME", "/nonexistent/lorvane-no-settings", 1);
+    // The frames start as on a first start, whatever the user's settings
+    // say, and keep what they save in a folder of their own.
+    char settingsHome[] = "/tmp/lorvane-settings-XXXXXX";
+    if (mkdtemp(settingsHome) != nullptr) setenv("XDG_CONFIG_HOME", settingsHome, 1);
     return wxEntry(argc, argv);
 }
