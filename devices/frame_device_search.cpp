@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr size_t kNamesShown = 3;
-
 lorvane::DeviceSearch Search(const USBASPFrm& f) {
     std::vector<std::string> names;
     for (const wxString& name : f.WxChoice1->GetStrings()) names.push_back(ToUtf8(name));
@@ -42,15 +40,11 @@ void ShowMatches(USBASPFrm& f, const lorvane::DeviceSearch& search) {
     f.WxEditFindDevice->SetForegroundColour(wxNullColour);
     f.WxEditFindDevice->Refresh();
     if (search.kind != lorvane::DeviceSearch::Kind::kAmbiguous) return;
-    wxString names;
-    for (size_t i = 0; i < search.matches.size() && i < kNamesShown; ++i)
-        names +=
-            (i == 0 ? wxString() : wxString(wxS("、"))) + f.WxChoice1->GetString(search.matches[i]);
-    if (search.matches.size() > kNamesShown) names += wxS("…");
-    // What Enter does first: the status field is narrow and cuts the end.
+    // Short enough for the narrow status field: what Enter picks, and how
+    // many more the list holds.
     f.WxStatusBar1->SetStatusText(
-        wxString::Format(wxS("回车选择%s（%lu个相符：%s）"), f.WxChoice1->GetString(search.best),
-                         static_cast<unsigned long>(search.matches.size()), names),
+        wxString::Format(wxS("回车选择%s（共%lu个相符）"), f.WxChoice1->GetString(search.best),
+                         static_cast<unsigned long>(search.matches.size())),
         0);
 }
 

@@ -83,10 +83,10 @@ TEST_F(DeviceSearch, TypingANameSelectsTheDeviceItNames) {
 TEST_F(DeviceSearch, SeveralMatchesAreListedUntilEnter) {
     Type("m328");
     EXPECT_EQ(U8(frame->DeviceName), "ATtiny13");
-    EXPECT_EQ(Status(), "回车选择ATmega328（2个相符：ATmega328、ATmega328P）");
+    EXPECT_EQ(Status(), "回车选择ATmega328（共2个相符）");
     Reset();
     Type("m16");
-    EXPECT_EQ(Status(), "回车选择ATmega16（9个相符：ATmega16、ATmega16A、ATmega162…）");
+    EXPECT_EQ(Status(), "回车选择ATmega16（共9个相符）");
 }
 
 TEST_F(DeviceSearch, NoMatchSaysSoAndKeepsTheDevice) {
