@@ -21,10 +21,15 @@ namespace {
 
 // Catches what wxFileConfig would log while it parses: in a GUI program the
 // default log target turns errors into message boxes.
+// Logging is switched on for the parse, so that a caller's wxLogNull cannot
+// hide a broken file.
 class ParseLog : public wxLog {
 public:
-    ParseLog() : previous_(wxLog::SetActiveTarget(this)) {}
-    ~ParseLog() override { wxLog::SetActiveTarget(previous_); }
+    ParseLog() : previous_(wxLog::SetActiveTarget(this)), wasEnabled_(wxLog::EnableLogging(true)) {}
+    ~ParseLog() override {
+        wxLog::EnableLogging(wasEnabled_);
+        wxLog::SetActiveTarget(previous_);
+    }
     int problems = 0;
     wxString first;
 
@@ -36,6 +41,7 @@ protected:
 
 private:
     wxLog* previous_;
+    bool wasEnabled_;
 };
 
 void Complain(const std::string& path, const std::string& what) {

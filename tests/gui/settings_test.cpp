@@ -13,6 +13,8 @@
 #include <functional>
 #include <random>
 
+#include <wx/display.h>
+
 #include "frame/control_ids.h"
 #include "platform/settings_file.h"
 #include "tests/support/frame_fixture.h"
@@ -232,6 +234,31 @@ TEST_F(Settings, TheLastWindowToCloseWinsButKeepsTheOtherDevicesFiles) {
     // The first window's file for its device survives the second's save.
     ChooseDevice("ATmega8");
     EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "上次：m8.bin（未加载）");
+}
+
+TEST_F(Settings, APositionHangingOffTheScreenIsPulledOntoIt) {
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const wxSize size = frame->GetSize();
+    DestroyFrame();
+    struct Case {
+        wxPoint stored, shown;
+    };
+    const Case cases[] = {
+        {{area.x - 300, area.y + 50}, {area.x, area.y + 50}},
+        {{area.GetRight() - 100, area.y + 10},
+         {area.x + area.width - size.GetWidth(), area.y + 10}},
+        {{area.x + 20, area.GetBottom() - 50},
+         {area.x + 20, area.y + area.height - size.GetHeight()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored.x) + "," + std::to_string(c.stored.y));
+        fs::create_directories(fs::path(SettingsPath()).parent_path());
+        std::ofstream(SettingsPath())
+            << "[Window]\nX=" << c.stored.x << "\nY=" << c.stored.y << "\n";
+        StartFrame();
+        EXPECT_EQ(frame->GetPosition(), c.shown);
+        DestroyFrame();
+    }
 }
 
 // Settings files that cannot be used, or hold values that do not pass: the
