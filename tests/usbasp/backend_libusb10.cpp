@@ -18,16 +18,17 @@ namespace lorvane::test {
 const Backend kBackend = Backend::Libusb10;
 
 namespace {
-bool refusing = false;
+std::string refusedNode;
 }
 
 // libusb-1.0 reads descriptors from sysfs and opens the node only for
 // libusb_open, so refusing the node's open(2) refuses exactly that.
 void RefuseOpen(const char* bus, const char* devnum, int error) {
-    if (refusing) ClearNodeRefusals();
-    refusing = bus[0] != '\0';
-    if (refusing)
-        RefuseNodeOpens(("/dev/bus/usb/" + std::string(bus) + "/" + devnum).c_str(), error, false);
+    lorvane::emu::TestBed* bed = CurrentBed();
+    if (bed == nullptr) return;
+    if (!refusedNode.empty()) bed->refuseOpens(refusedNode, 0);
+    refusedNode = bus[0] == '\0' ? "" : "/dev/bus/usb/" + std::string(bus) + "/" + devnum;
+    if (!refusedNode.empty()) bed->refuseOpens(refusedNode, error);
 }
 
 std::vector<std::pair<int, int>> LibraryListOrder() {
