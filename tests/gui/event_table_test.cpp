@@ -119,7 +119,14 @@ std::vector<Binding> DeviceSearchBindings() {
     };
 }
 
-TEST(EventTable, BindsTheFiftyFiveEntriesInOrderThenTheSaveMenuTheViewCursorsAndTheDeviceSearch) {
+// Then the main notebook's page change, which writes the page "关于" anew.
+std::vector<Binding> PageBindings() {
+    return {{1093, wxEVT_NOTEBOOK_PAGE_CHANGED,
+             wxBookCtrlEventHandler(USBASPFrm::WxNotebookMainPageChanged),
+             "WxNotebookMainPageChanged"}};
+}
+
+TEST(EventTable, BindsTheFiftyFiveEntriesThenTheSaveMenuViewCursorsDeviceSearchAndPageChange) {
     const wxEventTable& table = EventTableProbe::Table();
     EXPECT_EQ(table.baseTable, EventTableProbe::FrameTable());
     std::vector<Binding> expected = ExpectedBindings();
@@ -127,6 +134,7 @@ TEST(EventTable, BindsTheFiftyFiveEntriesInOrderThenTheSaveMenuTheViewCursorsAnd
     for (const Binding& b : SaveMenuBindings()) expected.push_back(b);
     for (const Binding& b : SpokenRowBindings()) expected.push_back(b);
     for (const Binding& b : DeviceSearchBindings()) expected.push_back(b);
+    for (const Binding& b : PageBindings()) expected.push_back(b);
     size_t n = 0;
     for (const wxEventTableEntry* e = table.entries; e->m_fn != nullptr; ++e, ++n) {
         ASSERT_LT(n, expected.size()) << "extra entry";
