@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <wx/translation.h>
+
 #include "frame/USBASPFrm.h"
 #include "frame/utf8_text.h"
 #include "platform/command_line.h"
+#include "platform/interface_language.h"
 #include "platform/working_dir.h"
 
 wxIMPLEMENT_APP_NO_MAIN(USBASPFrmApp);
@@ -34,12 +37,21 @@ int main(int argc, char** argv) {
             break;
     }
     USBASPFrmApp::StartFile = FromUtf8(line.file);
+    // Before GTK starts: it reads its texts' language when it starts.
+    lorvane::UseInterfaceLanguage();
     int wxArgc = 1;
     return wxEntry(wxArgc, argv);
 }
 
 // Deliberately does not call wxApp::OnInit: main has read the command line.
 bool USBASPFrmApp::OnInit() {
+    // wxWidgets' own texts (the buttons of message boxes and file dialogs)
+    // come from its Chinese catalog, whatever the user's locale; wxTranslations
+    // reads the catalog itself and leaves the C library's locale alone.
+    auto* translations = new wxTranslations;
+    wxTranslations::Set(translations);
+    translations->SetLanguage(wxString::FromAscii(lorvane::kInterfaceLanguage));
+    translations->AddStdCatalog();
     USBASPFrm* frame = new USBASPFrm(nullptr);
     SetTopWindow(frame);
     frame->Show();
