@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <wx/translation.h>
-
 #include "frame/USBASPFrm.h"
+#include "frame/toolkit_language.h"
 #include "frame/utf8_text.h"
 #include "platform/command_line.h"
 #include "platform/interface_language.h"
@@ -45,13 +44,7 @@ int main(int argc, char** argv) {
 
 // Deliberately does not call wxApp::OnInit: main has read the command line.
 bool USBASPFrmApp::OnInit() {
-    // wxWidgets' own texts (the buttons of message boxes and file dialogs)
-    // come from its Chinese catalog, whatever the user's locale; wxTranslations
-    // reads the catalog itself and leaves the C library's locale alone.
-    auto* translations = new wxTranslations;
-    wxTranslations::Set(translations);
-    translations->SetLanguage(wxString::FromAscii(lorvane::kInterfaceLanguage));
-    translations->AddStdCatalog();
+    lorvane::UseChineseWxCatalog();
     USBASPFrm* frame = new USBASPFrm(nullptr);
     SetTopWindow(frame);
     frame->Show();
