@@ -101,12 +101,23 @@ std::vector<Binding> SaveMenuBindings() {
     };
 }
 
-TEST(EventTable, BindsTheFiftyFiveEntriesInOrderThenTheSaveMenu) {
+// Then the cursor of each memory view, whose row a screen reader speaks.
+std::vector<Binding> SpokenRowBindings() {
+    return {
+        {1092, wxEVT_GRID_SELECT_CELL, wxGridEventHandler(USBASPFrm::GridCellSelected),
+         "GridCellSelected"},
+        {1094, wxEVT_GRID_SELECT_CELL, wxGridEventHandler(USBASPFrm::GridCellSelected),
+         "GridCellSelected"},
+    };
+}
+
+TEST(EventTable, BindsTheFiftyFiveEntriesInOrderThenTheSaveMenuAndTheViewCursors) {
     const wxEventTable& table = EventTableProbe::Table();
     EXPECT_EQ(table.baseTable, EventTableProbe::FrameTable());
     std::vector<Binding> expected = ExpectedBindings();
     ASSERT_EQ(expected.size(), 55u);
     for (const Binding& b : SaveMenuBindings()) expected.push_back(b);
+    for (const Binding& b : SpokenRowBindings()) expected.push_back(b);
     size_t n = 0;
     for (const wxEventTableEntry* e = table.entries; e->m_fn != nullptr; ++e, ++n) {
         ASSERT_LT(n, expected.size()) << "extra entry";
