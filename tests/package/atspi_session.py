@@ -13,7 +13,8 @@ REPORT gets one tab-separated record a line:
   device  NAME            the device list's items, in order
   label   TEXT            the labels of the program page
   box     KIND  TEXT...   a message box: the accessible name GTK gives it
-                          (Information, Question, Error...) and its texts
+                          (its kind in GTK's Chinese: 信息, 问题, 错误)
+                          and its texts
   exit    CODE            the runner's exit code (the program's own)
 A step that does not happen within its time limit ends the run with exit
 code 1 and the reason on stderr; the report then holds what was seen.
