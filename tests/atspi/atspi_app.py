@@ -32,14 +32,22 @@ def wait_for(what, fn, seconds=30, process=None):
     """Polls fn until it gives something true; fails when `process` ends first
     or the deadline passes."""
     end = time.monotonic() + seconds
+    error = None
     while True:
         if process is not None and process.poll() is not None:
             raise Failure("the program ended (code %d) before %s" % (process.returncode, what))
-        value = fn()
+        try:
+            value = fn()
+        except Exception as e:  # noqa: BLE001 - only the bus's errors are retried
+            # An object that went away between two questions (a window
+            # closing, a view rebuilt) is asked about again.
+            if type(e).__name__ != "GError":
+                raise
+            error, value = e, None
         if value:
             return value
         if time.monotonic() >= end:
-            raise Failure("timed out waiting for " + what)
+            raise Failure("timed out waiting for %s%s" % (what, "" if error is None else " (%s)" % error))
         time.sleep(0.05)
 
 
@@ -488,13 +496,50 @@ class App:
 
         self.click(wait_for("the menu item %r" % item, menu_item, seconds, self.process))
 
+    # -- the parts of the frame a screen reader reads --
+
+    def _one(self, what, role, name=None, seconds=30):
+        """The one object of `role` (and `name`) in the frame, shown or not:
+        a notebook page that is not on show still has its objects."""
+
+        def one():
+            hits = find_all(self.frame(), role, name)
+            return hits[0] if len(hits) == 1 else None
+
+        return wait_for(what, one, seconds, self.process)
+
+    def status_bar(self):
+        """The status bar as a screen reader reads it: its name is the text of
+        field 0 (the messages), its description field 1."""
+        bar = self._one("the status bar", "status bar")
+        return bar.get_name(), bar.get_description()
+
+    def fuse_tree(self):
+        """The guided fuse tree: its name and its description, which speaks
+        the selected item."""
+        return self._one("the fuse tree", "tree")
+
+    def grid(self, name):
+        """A memory view (a table named FLASH or EEPROM); its description
+        speaks the row under the cursor."""
+        return self._one("the memory view %r" % name, "table", name)
+
     def tool(self, name):
         """A toolbar tool: GTK shows it as a push button named by its label."""
         return self.button(name)
 
 
 # X keysyms of the keys the tests press.
-KEYSYMS = {"Control_L": 0xFFE3, "Escape": 0xFF1B, "Return": 0xFF0D, "l": 0x6C, "slash": 0x2F}
+KEYSYMS = {
+    "Control_L": 0xFFE3,
+    "Escape": 0xFF1B,
+    "Return": 0xFF0D,
+    "Home": 0xFF50,
+    "Left": 0xFF51,
+    "Up": 0xFF52,
+    "Right": 0xFF53,
+    "Down": 0xFF54,
+}
 
 
 def _keysym(name):

@@ -157,8 +157,7 @@ class WindowLanguage(unittest.TestCase):
             app.click(app.tool("加载FLASH"))
             chooser = app.wait_box()
             app.click(app.find("the file's row", "table cell", name, within=chooser))
-            app.click(app.button(gtk("_Open"), within=chooser))
-            app.wait_closed(chooser)
+            app.answer(chooser, gtk("_Open"))
             page = app.panel("文件信息").get_parent()
 
             def labels():
