@@ -110,32 +110,20 @@ def locale_available(name):
     return any(s in listed for s in spelt)
 
 
-def isolated_main(script):
-    """The entry point of a test script. Outside, runs the script once more on
-    a display and session bus of its own and returns its exit code; inside,
-    runs the script's unittest cases named on the command line."""
-    if "--inside" in sys.argv:
-        argv = [a for a in sys.argv if a != "--inside"]
-        locale = os.environ.get("LORVANE_LOCALE")
-        if locale and not locale_available(locale):
-            print("atspi_app: the locale %s is not on this machine (scripts/deps --test "
-                  "generates it)" % locale, file=sys.stderr)
-            return 1
-        return 0 if unittest.main(module="__main__", argv=argv, exit=False).result.wasSuccessful() else 1
-    missing = missing_tools()
-    if missing:
-        print("atspi_app: skipped, missing: " + ", ".join(missing), file=sys.stderr)
-        return SKIPPED
+def run_isolated(script, args, name="atspi_app"):
+    """Runs `script --inside ARGS` on a display and session bus of its own,
+    once more on a fresh display when the display refused a client; its
+    stderr is passed on. Gives its exit code."""
     for attempt in range(1, ATTEMPTS + 1):
         xvfb, display = start_xvfb()
         try:
             env = dict(os.environ, DISPLAY=display)
             for var in ("NO_AT_BRIDGE", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
                 env.pop(var, None)
-            # The bus's own daemons write to stdout and stderr; the cases'
-            # results and the program's output go to stderr.
+            # The bus's own daemons write to stdout and stderr; what matters
+            # goes to stderr and the script's own files.
             run = subprocess.run(
-                ["dbus-run-session", "--", sys.executable, script, "--inside"] + sys.argv[1:],
+                ["dbus-run-session", "--", sys.executable, script, "--inside"] + list(args),
                 env=env,
                 stdout=subprocess.DEVNULL,
                 stderr=subprocess.PIPE,
@@ -150,11 +138,34 @@ def isolated_main(script):
         if run.returncode == 0 or not refused or attempt == ATTEMPTS:
             return run.returncode
         print(
-            "atspi_app: attempt %d: the display refused a client (%s); once more"
-            % (attempt, refused[0]),
+            "%s: attempt %d: the display refused a client (%s); once more"
+            % (name, attempt, refused[0]),
             file=sys.stderr,
         )
     return 1
+
+
+def isolated_main(script):
+    """The entry point of a test script. Outside, runs the script once more on
+    a display and session bus of its own and returns its exit code; inside,
+    runs the script's unittest cases named on the command line."""
+    if "--inside" in sys.argv:
+        argv = [a for a in sys.argv if a != "--inside"]
+        locale = os.environ.get("LORVANE_LOCALE")
+        if locale and not locale_available(locale):
+            print(
+                "atspi_app: the locale %s is not on this machine (scripts/deps --test "
+                "generates it)" % locale,
+                file=sys.stderr,
+            )
+            return 1
+        result = unittest.main(module="__main__", argv=argv, exit=False).result
+        return 0 if result.wasSuccessful() else 1
+    missing = missing_tools()
+    if missing:
+        print("atspi_app: skipped, missing: " + ", ".join(missing), file=sys.stderr)
+        return SKIPPED
+    return run_isolated(script, sys.argv[1:])
 
 
 # --- inside: the accessibility tree ------------------------------------------
