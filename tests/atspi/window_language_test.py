@@ -85,6 +85,31 @@ class WindowLanguage(unittest.TestCase):
             )
             app.answer(box, gtk("_OK"))
 
+    def test_text_field_menu_reads_chinese(self):
+        with self.app() as app:
+            fields = wait_for(
+                "the text fields",
+                lambda: find_all(app.frame(), "text", only_showing=True),
+                30,
+                app.process,
+            )
+            app.click(fields[0], button=3)
+
+            def menu():
+                items = [
+                    m.get_name()
+                    for m in atspi_app.walk(app._find_app())
+                    if m.get_role_name() == "menu item" and atspi_app.showing(m)
+                ]
+                return items if len(items) >= 5 else None
+
+            items = wait_for("the field's menu", menu, 30, app.process)
+            self.screenshot(app, "text-field-menu")
+            for msgid in ("Cu_t", "_Copy", "_Paste", "_Delete", "Select _All"):
+                self.assertIn(gtk(msgid), items)
+            self.assertEqual(english_texts(items), [])
+            app.press_key("Escape")
+
     def test_open_chooser_reads_chinese(self):
         with self.app() as app:
             with open(os.path.join(app.home, "blink.hex"), "w") as f:
