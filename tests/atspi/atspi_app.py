@@ -10,7 +10,7 @@ App to start the program and read it. Every wait polls with a deadline.
 
     with App(program, runner, workdir, locale="C.UTF-8") as app:
         frame = app.frame()
-        app.click(app.button("读取", within=app.panel("器件选择")))
+        app.click(app.button("读取", inside=app.panel("器件选择")))
         box = app.wait_box()
         name, texts, buttons = app.box_texts(box)
 """
@@ -231,11 +231,15 @@ def inside_of(inner, outer):
     return X <= x and Y <= y and x + w <= X + W and y + h <= Y + H
 
 
+def has_text(acc):
+    return "Text" in acc.get_interfaces()
+
+
 def text_of(acc):
     """What the object's text interface holds, else its name."""
-    text = acc.get_text_iface()
-    if text is not None:
-        return text.get_text(0, text.get_character_count())
+    if has_text(acc):
+        Text = atspi().Text
+        return Text.get_text(acc, 0, Text.get_character_count(acc))
     return acc.get_name()
 
 
@@ -244,7 +248,7 @@ def screen_texts(root):
     names and texts of the showing objects that carry one."""
     texts = []
     for a in walk_showing(root):
-        for t in (a.get_name(), text_of(a) if a.get_text_iface() is not None else ""):
+        for t in (a.get_name(), text_of(a) if has_text(a) else ""):
             if t and t not in texts:
                 texts.append(t)
     return texts
