@@ -9,10 +9,10 @@ namespace lorvane {
 // texts, as gettext looks them up.
 inline constexpr const char* kInterfaceLanguage = "zh_CN";
 
-// Makes gettext answer in kInterfaceLanguage from the catalogs installed with
-// each library (domain gtk30 of libgtk-3-common, glib20, ...). Call before
-// GTK starts. Only the messages category changes: numbers, dates, character
-// classes and file names keep the categories the process started with.
+// Makes gettext answer in kInterfaceLanguage, in UTF-8, from the catalogs
+// installed with each library (gtk30 of libgtk-3-common, glib20, libc, ...).
+// Call before GTK starts. The messages and character-type categories become
+// C.UTF-8; numbers and dates keep the "C" locale the process started with.
 // Returns false when the messages category could not be switched (no
 // C.UTF-8 locale); the libraries then speak their own English.
 bool UseInterfaceLanguage();

@@ -173,6 +173,53 @@ class WindowLanguage(unittest.TestCase):
             with open(existing) as f:
                 self.assertEqual(f.read(), kept)
 
+    def save_as_hex(self, app, name):
+        """Right-click on the FLASH view, save as HEX, the name typed in."""
+        app.click(app.find("the FLASH page", "page tab", "FLASH"))
+        app.choose_from_popup(app.page_area("FLASH"), "保存为HEX文件…")
+        chooser = app.wait_box()
+        entry = app.find("the name field", "text", within=chooser)
+        atspi_app.atspi().EditableText.set_text_contents(entry, name)
+        app.click(app.button(gtk("_Save"), within=chooser))
+        return chooser
+
+    def test_a_name_too_long_gets_gtks_chinese_error_box(self):
+        with self.app() as app:
+            # Longer than a file name may be (255 bytes).
+            chooser = self.save_as_hex(app, "长" * 100 + ".hex")
+            box = app.wait_box(besides=[chooser.get_name()])
+            self.assertEqual(
+                app.box_texts(box),
+                (
+                    gtk("Error"),
+                    [
+                        gtk("Cannot create file as the filename is too long"),
+                        gtk("Try using a shorter name."),
+                    ],
+                    [gtk("_OK")],
+                ),
+            )
+            app.answer(box, gtk("_OK"))
+            app.answer(chooser, gtk("_Cancel"))
+
+    def test_a_failed_save_says_why_in_chinese(self):
+        with self.app() as app:
+            # sysfs takes no new files, not even from root.
+            self.save_as_hex(app, "/sys/lorvane.hex")
+            app.wait_closed("保存为HEX文件")
+            box = app.wait_box()
+            self.screenshot(app, "save-failed")
+            name, texts, buttons = app.box_texts(box)
+            self.assertEqual((name, buttons), (gtk("Error"), [gtk("_OK")]))
+            self.assertEqual(len(texts), 1, texts)
+            first, why = texts[0].split("\n")
+            self.assertEqual(first, "保存文件失败：/sys/lorvane.hex")
+            # Why, in the C library's Chinese (not its English, nor "????").
+            libc = gettext.translation("libc", "/usr/share/locale", ["zh_CN"])
+            chinese = {libc.gettext(os.strerror(e)) for e in range(1, 134)}
+            self.assertIn(why, chinese - {os.strerror(e) for e in range(1, 134)})
+            app.answer(box, gtk("_OK"))
+
     def test_hex_file_with_a_chinese_name_opens_from_the_chooser(self):
         with self.app() as app:
             name = "闪烁灯.hex"

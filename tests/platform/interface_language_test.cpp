@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -68,8 +69,8 @@ std::string Printed(double v) {
 class InterfaceLanguage : public ::testing::TestWithParam<const char*> {};
 
 // The process as wxWidgets leaves it (every category "C", GTK kept from
-// setlocale), under the user's LANG: GTK's texts are Chinese, the numeric
-// and character categories untouched.
+// setlocale), under the user's LANG: GTK's texts are Chinese, numbers and
+// dates stay "C".
 TEST_P(InterfaceLanguage, GtkTextsAreChineseAndNumbersStayC) {
     const std::string failures = InChild(GetParam(), [] {
         std::string f;
@@ -77,27 +78,43 @@ TEST_P(InterfaceLanguage, GtkTextsAreChineseAndNumbersStayC) {
         if (!lorvane::UseInterfaceLanguage()) f += "C.UTF-8 could not be set\n";
         f += Expect("LC_MESSAGES", std::setlocale(LC_MESSAGES, nullptr), "C.UTF-8");
         f += Expect("LC_NUMERIC", std::setlocale(LC_NUMERIC, nullptr), "C");
-        f += Expect("LC_CTYPE", std::setlocale(LC_CTYPE, nullptr), "C");
+        f += Expect("LC_CTYPE", std::setlocale(LC_CTYPE, nullptr), "C.UTF-8");
         f += Expect("_Cancel", Gtk("_Cancel"), "取消(_C)");
         f += Expect("Recent", Gtk("Recent"), "最近使用");
         f += Expect("_Replace", Gtk("_Replace"), "替换(_R)");
+        f += Expect("LC_TIME", std::setlocale(LC_TIME, nullptr), "C");
         f += Expect("a number", Printed(1.5), "1.5");
         return f;
     });
     EXPECT_EQ(failures, "");
 }
 
-// In a process that took the user's locale, its other categories stay.
-TEST_P(InterfaceLanguage, OnlyTheMessagesCategoryChanges) {
+// In a process that took the user's locale, numbers and dates keep it.
+TEST_P(InterfaceLanguage, NumbersAndDatesKeepTheUsersCategories) {
     const std::string failures = InChild(GetParam(), [] {
         std::setlocale(LC_ALL, "");
-        const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
         const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+        const std::string time = std::setlocale(LC_TIME, nullptr);
         std::string f;
         lorvane::UseInterfaceLanguage();
-        f += Expect("LC_CTYPE", std::setlocale(LC_CTYPE, nullptr), ctype);
         f += Expect("LC_NUMERIC", std::setlocale(LC_NUMERIC, nullptr), numeric);
+        f += Expect("LC_TIME", std::setlocale(LC_TIME, nullptr), time);
+        f += Expect("LC_CTYPE", std::setlocale(LC_CTYPE, nullptr), "C.UTF-8");
         f += Expect("_OK", Gtk("_OK"), "确定(_O)");
+        return f;
+    });
+    EXPECT_EQ(failures, "");
+}
+
+// The C library's error texts (the save dialog's error box shows one), and
+// GLib's, which GLib converts from LC_CTYPE's set: Chinese UTF-8, not "????".
+TEST_P(InterfaceLanguage, SystemErrorTextsAreChineseUtf8) {
+    const std::string failures = InChild(GetParam(), [] {
+        std::string f;
+        f += Expect("before", std::strerror(EACCES), "Permission denied");
+        lorvane::UseInterfaceLanguage();
+        f += Expect("EACCES", std::strerror(EACCES), "权限不够");
+        f += Expect("ENAMETOOLONG", std::strerror(ENAMETOOLONG), "文件名过长");
         return f;
     });
     EXPECT_EQ(failures, "");
