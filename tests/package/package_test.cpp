@@ -311,7 +311,7 @@ TEST_F(Package, DependsOnItsLibrariesTheChineseFontAndTheToolkitsCatalogs) {
     }
     // The Debian 12 packages of the libraries the program links, the font
     // without which its Chinese texts show as boxes, and the catalogs of
-    // wxWidgets', GTK's and GLib's own texts in Chinese.
+    // wxWidgets', GTK's, GLib's and the C library's own texts in Chinese.
     for (const char* p : {"libc6", "libstdc++6", "libwxgtk3.2-1", "libwxbase3.2-1",
                           "libtinyxml2.6.2v5", "libusb-0.1-4", "libasound2", "fonts-wqy-microhei",
                           "wx3.2-i18n", "libgtk-3-common", "libglib2.0-data"})
