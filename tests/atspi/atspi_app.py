@@ -523,25 +523,59 @@ class App:
 
         return wait_for(what, one, seconds, self.process)
 
+    def status_bar_object(self):
+        return self._one("the status bar", "status bar")
+
     def status_bar(self):
         """The status bar as a screen reader reads it: its name is the text of
         field 0 (the messages), its description field 1."""
-        bar = self._one("the status bar", "status bar")
+        bar = self.status_bar_object()
         return bar.get_name(), bar.get_description()
 
     def fuse_tree(self):
-        """The guided fuse tree: its name and its description, which speaks
+        """The guided fuse tree, named 向导配置模式; its description speaks
         the selected item."""
         return self._one("the fuse tree", "tree")
+
+    def tree_selection(self):
+        """What the fuse tree speaks of its selected item: "<field>：<option>，
+        已选中" for an option, "<field>，当前：<option>" for a field."""
+        return self.fuse_tree().get_description()
 
     def grid(self, name):
         """A memory view (a table named FLASH or EEPROM); its description
         speaks the row under the cursor."""
         return self._one("the memory view %r" % name, "table", name)
 
+    def grid_row(self, name):
+        """The row under the cursor of a memory view, as it speaks it:
+        "0x0010: 4C 6F ... |Lo..|"."""
+        return self.grid(name).get_description()
+
     def tool(self, name):
         """A toolbar tool: GTK shows it as a push button named by its label."""
         return self.button(name)
+
+
+def app_from_environment(**kwargs):
+    """An App for the program, runner and data folder ctest names in
+    LORVANE_PROGRAM, LORVANE_VIRTUAL_USBASP and LORVANE_DATA_DIR, under the
+    LANG in LORVANE_LOCALE (default C.UTF-8)."""
+    return App(
+        os.environ["LORVANE_PROGRAM"],
+        os.environ["LORVANE_VIRTUAL_USBASP"],
+        os.environ["LORVANE_DATA_DIR"],
+        locale=os.environ.get("LORVANE_LOCALE", "C.UTF-8"),
+        **kwargs,
+    )
+
+
+def screenshot_for(app, name):
+    """Saves a PNG of the screen as DIR/NAME-LOCALE.png when
+    LORVANE_SCREENSHOTS names a folder DIR; does nothing otherwise."""
+    folder = os.environ.get("LORVANE_SCREENSHOTS")
+    if folder:
+        app.screenshot(os.path.join(folder, "%s-%s.png" % (name, app.locale)))
 
 
 # X keysyms of the keys the tests press.

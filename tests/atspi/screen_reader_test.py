@@ -13,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atspi_app  # noqa: E402
-from atspi_app import App, wait_for  # noqa: E402
+from atspi_app import wait_for  # noqa: E402
 
 
 def intel_hex(data, address=0):
@@ -35,13 +35,7 @@ def hex_row(address, data):
 
 class ScreenReader(unittest.TestCase):
     def app(self, **kwargs):
-        return App(
-            os.environ["LORVANE_PROGRAM"],
-            os.environ["LORVANE_VIRTUAL_USBASP"],
-            os.environ["LORVANE_DATA_DIR"],
-            locale=os.environ.get("LORVANE_LOCALE", "C.UTF-8"),
-            **kwargs,
-        )
+        return atspi_app.app_from_environment(**kwargs)
 
     def spoken(self, app, acc, what, want, attribute="description"):
         """Waits until the object speaks `want`; fails with what it spoke."""
@@ -58,7 +52,7 @@ class ScreenReader(unittest.TestCase):
             self.assertEqual(got[0] if got else None, want, what)
 
     def status_speaks(self, app, want_name):
-        bar = app._one("the status bar", "status bar")
+        bar = app.status_bar_object()
         self.spoken(app, bar, "the status message", want_name, "name")
         self.assertEqual(bar.get_description(), "状态：")
 

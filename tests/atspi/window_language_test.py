@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The toolkits' own texts in the real window are Chinese under a locale that
-is not: message boxes, the file chooser, the save dialog's overwrite
-question, read through AT-SPI as a screen reader reads them. The expected
-texts are looked up in the Debian catalogs the program uses (gtk30 of
-libgtk-3-common), so a text left English or taken from elsewhere fails.
+is not: message boxes, a text field's menu, the file chooser, the save
+dialog's overwrite question and error boxes, read through AT-SPI as a screen
+reader reads them. The expected texts are looked up in the Debian catalogs
+the program uses (gtk30 of libgtk-3-common, libc of libc-l10n), so a text
+left English or taken from elsewhere fails.
 
 Environment: LORVANE_PROGRAM, LORVANE_VIRTUAL_USBASP, LORVANE_DATA_DIR
 (where device.xml is), LORVANE_LOCALE (the LANG the program gets);
@@ -17,7 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atspi_app  # noqa: E402
-from atspi_app import App, english_texts, find_all, screen_texts, text_of, wait_for  # noqa: E402
+from atspi_app import english_texts, find_all, screen_texts, text_of, wait_for  # noqa: E402
 
 GTK = gettext.translation("gtk30", "/usr/share/locale", ["zh_CN"])
 
@@ -39,24 +40,13 @@ MISMATCH = "目标芯片ID:1E9307与选定MCU不同"
 
 class WindowLanguage(unittest.TestCase):
     def app(self, **kwargs):
-        return App(
-            os.environ["LORVANE_PROGRAM"],
-            os.environ["LORVANE_VIRTUAL_USBASP"],
-            os.environ["LORVANE_DATA_DIR"],
-            locale=os.environ.get("LORVANE_LOCALE", "C.UTF-8"),
-            **kwargs,
-        )
-
-    def screenshot(self, app, name):
-        folder = os.environ.get("LORVANE_SCREENSHOTS")
-        if folder:
-            app.screenshot(os.path.join(folder, "%s-%s.png" % (name, app.locale)))
+        return atspi_app.app_from_environment(**kwargs)
 
     def test_notice_box_has_gtks_chinese_name_and_ok_button(self):
         with self.app() as app:
             app.click(app.button("读取", inside=app.panel("器件选择")))
             box = app.wait_box()
-            self.screenshot(app, "notice")
+            atspi_app.screenshot_for(app, "notice")
             self.assertEqual(
                 app.box_texts(box), (gtk("Information"), [MISMATCH + "!"], [gtk("_OK")])
             )
@@ -104,7 +94,7 @@ class WindowLanguage(unittest.TestCase):
                 return items if len(items) >= 5 else None
 
             items = wait_for("the field's menu", menu, 30, app.process)
-            self.screenshot(app, "text-field-menu")
+            atspi_app.screenshot_for(app, "text-field-menu")
             for msgid in ("Cu_t", "_Copy", "_Paste", "_Delete", "Select _All"):
                 self.assertIn(gtk(msgid), items)
             self.assertEqual(english_texts(items), [])
@@ -116,7 +106,7 @@ class WindowLanguage(unittest.TestCase):
                 f.write(":00000001FF\n")
             app.click(app.tool("加载FLASH"))
             chooser = app.wait_box()
-            self.screenshot(app, "open-chooser")
+            atspi_app.screenshot_for(app, "open-chooser")
             self.assertEqual(chooser.get_name(), "选择Flash程序文件")
             buttons = [b.get_name() for b in find_all(chooser, "push button", only_showing=True)]
             for b in (gtk("_Cancel"), gtk("_Open")):
@@ -155,7 +145,7 @@ class WindowLanguage(unittest.TestCase):
             app.click(app.button(gtk("_Save"), within=chooser))
 
             question = app.wait_box(besides=[chooser.get_name()])
-            self.screenshot(app, "overwrite-question")
+            atspi_app.screenshot_for(app, "overwrite-question")
             primary = GTK.gettext("A file named “%s” already exists.  Do you want to replace it?")
             secondary = GTK.gettext(
                 "The file already exists in “%s”.  Replacing it will overwrite its contents."
@@ -208,7 +198,7 @@ class WindowLanguage(unittest.TestCase):
             self.save_as_hex(app, "/sys/lorvane.hex")
             app.wait_closed("保存为HEX文件")
             box = app.wait_box()
-            self.screenshot(app, "save-failed")
+            atspi_app.screenshot_for(app, "save-failed")
             name, texts, buttons = app.box_texts(box)
             self.assertEqual((name, buttons), (gtk("Error"), [gtk("_OK")]))
             self.assertEqual(len(texts), 1, texts)
