@@ -201,6 +201,8 @@ void USBASPFrm::WxChoice1Selected(wxCommandEvent& /*event*/) {
     lorvane::ShowUsedLabel(*this, EEPROM);
     FlashFilePath = wxEmptyString;
     EEPROMFilePath = wxEmptyString;
+    ShowRememberedFiles();
+    SaveSettings();
 }
 
 uint32_t USBASPFrm::strHexToInt(wxString text) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/settings_values.h"
 #include "sequencer/sequencer_state.h"
 
 namespace lorvane {
@@ -98,6 +99,20 @@ public:
     void LoadDevice();
     void LoadDeviceInfo(wxString name, bool reset);
     void WxChoice1Selected(wxCommandEvent& event);
+    // The device search field beside the list: a unique match is selected as
+    // the user types, Enter selects the best match.
+    void WxEditFindDeviceUpdated(wxCommandEvent& event);
+    void WxEditFindDeviceEnter(wxCommandEvent& event);
+
+    // --- settings kept between runs -------------------------------------------------
+    // Writes the device, step ticks, sound box, window position and the
+    // remembered files to SettingsFile.
+    void SaveSettings();
+    // The selected device's remembered files in the path labels, marked as
+    // not loaded (or as gone), where no file of this run is loaded.
+    void ShowRememberedFiles();
+    // `path` was loaded into a memory while DeviceName was selected.
+    void RememberLoadedFile(FlashEEPROM which, const wxString& path);
 
     // --- fuse editor: bits ------------------------------------------------------------
     void RefreshFuse();
@@ -194,6 +209,10 @@ public:
     std::vector<unsigned char> FlashReadBuf;
     std::vector<unsigned char> EEPROMReadBuf;
     wxTimer* WxTimer_sys = nullptr;
+    // The settings file of this run, and what it remembers.
+    wxString SettingsFile;
+    lorvane::Settings Remembered;
+    lorvane::RememberedFileChanges RememberedChanges;
 
     // The 99 windows of the layout, last created first.
     wxTextCtrl* WxEdit5 = nullptr;
@@ -271,6 +290,7 @@ public:
     wxButton* WxBtnReadClock = nullptr;
     wxStaticBox* WxBoxProgOptions = nullptr;
     wxChoice* WxChoice1 = nullptr;
+    wxTextCtrl* WxEditFindDevice = nullptr;
     wxButton* WxBtnWriteFuse = nullptr;
     wxButton* WxBtnReadFuse = nullptr;
     wxStaticText* WxStaticText6 = nullptr;

@@ -181,6 +181,12 @@ void USBASPFrm::CreateGUIControls() {
     WxChoice1->SetToolTip(
         wxS("注意：更改器件选择后，需重新加载烧录文件！\n且熔丝位也需要重新设置！"));
     WxChoice1->SetSelection(wxNOT_FOUND);
+    // Under the list's right end, beside the signature: typing a device's
+    // name finds it in the long list.
+    WxEditFindDevice =
+        new wxTextCtrl(page, ID_WXEDITFINDDEVICE, wxEmptyString, wxPoint(141, 63), wxSize(64, 24),
+                       wxTE_PROCESS_ENTER, wxDefaultValidator, wxS("WxEditFindDevice"));
+    WxEditFindDevice->SetHint(wxS("查找型号"));
     WxBoxProgOptions = new wxStaticBox(page, ID_WXBOXPROGOPTIONS, wxS("编程选项"), wxPoint(440, 6),
                                        wxSize(259, 327));
     WxBtnReadClock =

@@ -111,13 +111,22 @@ std::vector<Binding> SpokenRowBindings() {
     };
 }
 
-TEST(EventTable, BindsTheFiftyFiveEntriesInOrderThenTheSaveMenuAndTheViewCursors) {
+// Then the device search field: typing and Enter.
+std::vector<Binding> DeviceSearchBindings() {
+    return {
+        CMD(1010, wxEVT_TEXT, WxEditFindDeviceUpdated),
+        CMD(1010, wxEVT_TEXT_ENTER, WxEditFindDeviceEnter),
+    };
+}
+
+TEST(EventTable, BindsTheFiftyFiveEntriesInOrderThenTheSaveMenuTheViewCursorsAndTheDeviceSearch) {
     const wxEventTable& table = EventTableProbe::Table();
     EXPECT_EQ(table.baseTable, EventTableProbe::FrameTable());
     std::vector<Binding> expected = ExpectedBindings();
     ASSERT_EQ(expected.size(), 55u);
     for (const Binding& b : SaveMenuBindings()) expected.push_back(b);
     for (const Binding& b : SpokenRowBindings()) expected.push_back(b);
+    for (const Binding& b : DeviceSearchBindings()) expected.push_back(b);
     size_t n = 0;
     for (const wxEventTableEntry* e = table.entries; e->m_fn != nullptr; ++e, ++n) {
         ASSERT_LT(n, expected.size()) << "extra entry";

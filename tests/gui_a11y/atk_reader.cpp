@@ -47,6 +47,21 @@ AtkObject* FindNamed(wxWindow* top, AtkRole role, const std::string& name) {
     return named.size() == 1 ? named[0] : nullptr;
 }
 
+PropertyListener::PropertyListener(AtkObject* object, const char* property)
+    : object_(object), property_(property) {
+    if (object_ == nullptr) return;
+    using Heard = void (*)(AtkObject*, GParamSpec*, PropertyListener*);
+    const Heard heard = [](AtkObject* o, GParamSpec*, PropertyListener* self) {
+        const Spoken now = Read(o);
+        self->heard.push_back(self->property_ == "accessible-name" ? now.name : now.description);
+    };
+    id_ = g_signal_connect(object_, ("notify::" + property_).c_str(), G_CALLBACK(heard), this);
+}
+
+PropertyListener::~PropertyListener() {
+    if (id_ != 0) g_signal_handler_disconnect(object_, id_);
+}
+
 AtkObject* FocusOn(wxWindow* window) {
     window->SetFocus();
     YieldFor(10);

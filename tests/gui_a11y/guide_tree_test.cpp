@@ -3,6 +3,8 @@
 // the selected item: an option with its field and whether the bits hold it,
 // a field with the option they hold. It follows choices, bit edits and a
 // read of the chip's fuses.
+#include <algorithm>
+
 #include "tests/gui_a11y/atk_reader.h"
 #include "tests/gui_chip/chip_frame_fixture.h"
 #include "tests/gui_fuses/fuse_views.h"
@@ -34,8 +36,12 @@ TEST_F(SpokenGuide, TheFocusLandsOnTheNamedTreeWhichSaysNothingBeforeASelection)
 }
 
 TEST_F(SpokenGuide, AChosenOptionIsSaidWithItsFieldAndMarkAndFollowsTheBits) {
+    PropertyListener listener(Tree(), "accessible-description");
     Choose("CKSEL", "内部 RC 振荡器 4 MHz");
     EXPECT_EQ(Said(), "CKSEL：内部 RC 振荡器 4 MHz，已选中");
+    // Announced, so that a screen reader speaks it while the tree has the focus.
+    ASSERT_FALSE(listener.heard.empty());
+    EXPECT_EQ(listener.heard.back(), "CKSEL：内部 RC 振荡器 4 MHz，已选中");
     EXPECT_EQ(LowFuse() & 0x0F, 0x03);  // the option's bits, 0011
 
     // CKSEL0 cleared in the bit view: the bits leave the selected option.
@@ -44,6 +50,10 @@ TEST_F(SpokenGuide, AChosenOptionIsSaidWithItsFieldAndMarkAndFollowsTheBits) {
     EXPECT_EQ(Said(), "CKSEL：内部 RC 振荡器 4 MHz，未选中");
     Toggle(frame->WxChkFuseL0, true);
     EXPECT_EQ(Said(), "CKSEL：内部 RC 振荡器 4 MHz，已选中");
+    EXPECT_EQ(listener.heard.back(), "CKSEL：内部 RC 振荡器 4 MHz，已选中");
+    EXPECT_NE(std::find(listener.heard.begin(), listener.heard.end(),
+                        "CKSEL：内部 RC 振荡器 4 MHz，未选中"),
+              listener.heard.end());
 }
 
 TEST_F(SpokenGuide, AFieldItemSaysTheOptionItsBitsHold) {

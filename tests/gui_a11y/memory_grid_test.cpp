@@ -55,9 +55,12 @@ TEST_F(SpokenGrid, ALoadedHexFilesRowIsSaidWhereTheCursorGoes) {
     // The user opens the page and moves down a row, as the Down key does.
     frame->WxNotebookMain->SetSelection(1);
     ASSERT_EQ(FocusOn(frame->WxGridFlash), Table("FLASH"));
+    PropertyListener listener(Table("FLASH"), "accessible-description");
     ASSERT_TRUE(frame->WxGridFlash->MoveCursorDown(false));
     EXPECT_EQ(Said("FLASH"),
               "0x0010: 4C 6F 72 76 61 6E 65 00 01 FF 7E 20 7F 80 41 42 |Lorvane...~ ..AB|");
+    // Announced once, so that a screen reader speaks it on the way down.
+    EXPECT_EQ(listener.heard, std::vector<std::string>{Said("FLASH")});
     frame->WxGridFlash->MoveCursorRight(false);  // within the row: the same row
     EXPECT_EQ(Said("FLASH"), RowOf(frame->FlashBuf, 1));
 

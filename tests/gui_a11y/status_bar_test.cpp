@@ -10,27 +10,6 @@
 
 namespace {
 
-// Every name the status bar's object announces, as the accessibility bridge
-// hears them: from the "notify::accessible-name" signal.
-class NameListener {
-public:
-    explicit NameListener(AtkObject* object) : object_(object) {
-        if (object_ != nullptr)
-            id_ = g_signal_connect(object_, "notify::accessible-name", G_CALLBACK(&Heard), this);
-    }
-    ~NameListener() {
-        if (id_ != 0) g_signal_handler_disconnect(object_, id_);
-    }
-    std::vector<std::string> heard;
-
-private:
-    static void Heard(AtkObject* object, GParamSpec*, NameListener* self) {
-        self->heard.push_back(Read(object).name);
-    }
-    AtkObject* object_;
-    gulong id_ = 0;
-};
-
 class SpokenStatus : public RunTest {
 protected:
     AtkObject* Bar() {
@@ -73,7 +52,7 @@ TEST_P(StatusMessages, AnOperationsMessageIsTheBarsNameAndIsAnnounced) {
     c.prepare(*this);
     AtkObject* bar = Bar();
     ASSERT_NE(bar, nullptr);
-    NameListener listener(bar);
+    PropertyListener listener(bar, "accessible-name");
     c.act(*this);
     EXPECT_EQ(dialogs.Pending(), 0u);
     EXPECT_EQ(Status(), c.message);  // what the window shows
@@ -119,7 +98,7 @@ TEST_F(SpokenStatus, ASignatureReadWithNoProgrammerLeavesTheLastMessageStanding)
 TEST_F(SpokenStatus, AReadBacksProgressAndItsEndAreAnnouncedInOrder) {
     FastATmega8();
     AtkObject* bar = Bar();
-    NameListener listener(bar);
+    PropertyListener listener(bar, "accessible-name");
     ClickTool(1080);  // 读FLASH
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(dialogs.Pending(), 0u);

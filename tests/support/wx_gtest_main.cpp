@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
     // dconf for the same reason. A bus that really exists is kept.
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lorvane-test-bus", 0);
     setenv("GSETTINGS_BACKEND", "memory", 0);
+    // A frame made outside the frame fixture (which gives each case a folder
+    // of its own) finds no settings and cannot write any in the user's home:
+    // nobody, root included, can make a folder in /proc.
+    setenv("XDG_CONFIG_HOME", "/proc/lorvane-test-config", 1);
 
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {
