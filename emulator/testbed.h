@@ -25,7 +25,8 @@
 
 namespace lorvane::emu {
 
-// Identity and place on the bus of a device node.
+// Identity and place on the bus of a device node. An empty string is left
+// out of the device: its descriptor index is 0.
 struct NodeInfo {
     int bus = 1;
     int devnum = 2;
@@ -33,6 +34,7 @@ struct NodeInfo {
     uint16_t product = 0x05DC;
     std::string manufacturer = "www.fischl.de";
     std::string productName = "USBasp";
+    std::string serial;  // the USBasp firmware has none; empty: no string at all
 };
 
 class TestBed {
@@ -98,8 +100,10 @@ public:
     // Timeouts of libusb 0.1 requests complete at once with ETIMEDOUT (the
     // virtual clock is charged); with real timeouts they take the request's
     // own timeout in wall time. libusb 1.0 URBs always wait for the client's
-    // own cancellation.
+    // own cancellation, and the virtual clock is charged the time it waited.
     void setRealTimeouts(bool on);
+    // Whether a libusb 1.0 request is waiting for its client to time it out.
+    bool requestHanging() const;
     // The host waited `ms` without a request (a pause it handed to the bed
     // instead of sleeping): every programmer's clock counts it as idle time.
     void passHostTime(unsigned ms);

@@ -3,6 +3,7 @@
 // frame.
 #include "frame/USBASPFrm.h"
 
+#include "frame/about_page.h"
 #include "frame/control_ids.h"
 #include "frame/frame_settings.h"
 #include "frame/settings_store.h"
@@ -77,6 +78,8 @@ EVT_MENU_RANGE(ID_MENU_SAVE_FLASH_HEX, ID_MENU_SAVE_EEPROM_BIN, USBASPFrm::SaveG
 // The device search field beside the list.
 EVT_TEXT(ID_WXEDITFINDDEVICE, USBASPFrm::WxEditFindDeviceUpdated)
 EVT_TEXT_ENTER(ID_WXEDITFINDDEVICE, USBASPFrm::WxEditFindDeviceEnter)
+// The page "关于" is written anew whenever it is shown.
+EVT_NOTEBOOK_PAGE_CHANGED(ID_WXNOTEBOOKMAIN, USBASPFrm::WxNotebookMainPageChanged)
 END_EVENT_TABLE()
 
 USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -105,6 +108,9 @@ USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
 
     // No programmer at start is not an error: every operation opens it again.
     usbasp_open();
+    // The link was just opened: the page shows what it found without another discovery.
+    WxEdit5->SetEditable(false);
+    WxEdit5->ChangeValue(lorvane::AboutText(*this));
 
     WxStaProgStatus->SetLabel(wxEmptyString);
     ProgStatus = 0;

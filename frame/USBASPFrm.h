@@ -37,6 +37,9 @@ public:
     void WxTBExitClick(wxCommandEvent& event);
     void WxChkSoundClick(wxCommandEvent& event);
     void CreateGUIControls();
+    // The page "关于": rediscovers the programmer when nothing is using it.
+    void RefreshAbout();
+    void WxNotebookMainPageChanged(wxBookCtrlEvent& event);
 
     // --- ISP primitives -----------------------------------------------------
     bool chipInit();

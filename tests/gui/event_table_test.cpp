@@ -109,13 +109,21 @@ std::vector<Binding> DeviceSearchBindings() {
     };
 }
 
-TEST(EventTable, BindsTheFiftyFiveEntriesInOrderThenTheSaveMenuAndTheDeviceSearch) {
+// Then the main notebook's page change, which writes the page "关于" anew.
+std::vector<Binding> PageBindings() {
+    return {{1093, wxEVT_NOTEBOOK_PAGE_CHANGED,
+             wxBookCtrlEventHandler(USBASPFrm::WxNotebookMainPageChanged),
+             "WxNotebookMainPageChanged"}};
+}
+
+TEST(EventTable, BindsTheFiftyFiveEntriesInOrderThenTheSaveMenuTheDeviceSearchAndThePageChange) {
     const wxEventTable& table = EventTableProbe::Table();
     EXPECT_EQ(table.baseTable, EventTableProbe::FrameTable());
     std::vector<Binding> expected = ExpectedBindings();
     ASSERT_EQ(expected.size(), 55u);
     for (const Binding& b : SaveMenuBindings()) expected.push_back(b);
     for (const Binding& b : DeviceSearchBindings()) expected.push_back(b);
+    for (const Binding& b : PageBindings()) expected.push_back(b);
     size_t n = 0;
     for (const wxEventTableEntry* e = table.entries; e->m_fn != nullptr; ++e, ++n) {
         ASSERT_LT(n, expected.size()) << "extra entry";

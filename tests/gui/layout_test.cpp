@@ -128,7 +128,7 @@ const ControlRow kControls[] = {
     {MEMBER(WxPageEEPROM), wxCLASSINFO(wxPanel), 1009, "WxNotebookMain", nullptr, -1, -1, -1, -1, wxNO_BORDER | wxTAB_TRAVERSAL, false},
     {MEMBER(WxGridEEPROM), wxCLASSINFO(wxGrid), 1094, "WxPageEEPROM", nullptr, -1, -1, -1, -1, wxWANTS_CHARS, false},
     {MEMBER(WxPageAbout), wxCLASSINFO(wxPanel), 1064, "WxNotebookMain", nullptr, -1, -1, -1, -1, wxNO_BORDER | wxTAB_TRAVERSAL, false},
-    {MEMBER(WxEdit5), wxCLASSINFO(wxTextCtrl), 1095, "WxPageAbout", "WxEdit5", 17, 20, 437, 299, wxTE_MULTILINE, true},
+    {MEMBER(WxEdit5), wxCLASSINFO(wxTextCtrl), 1095, "WxPageAbout", nullptr, 17, 20, 437, 299, wxTE_MULTILINE, true},
 };
 // clang-format on
 
@@ -387,7 +387,9 @@ TEST_F(LayoutTest, GaugeAndAboutPageStartAsBuilt) {
     EXPECT_EQ(frame->WxGauProcess->GetRange(), 100);
     EXPECT_EQ(frame->WxGauProcess->GetValue(), 0);
     EXPECT_TRUE(frame->WxEdit5->IsMultiLine());
-    EXPECT_EQ(U8(frame->WxEdit5->GetValue()), "WxEdit5");
+    // The frame writes the page once the device list and the programmer are known.
+    EXPECT_EQ(U8(frame->WxEdit5->GetValue()).rfind("Lorvane ", 0), 0u);
+    EXPECT_FALSE(frame->WxEdit5->IsEditable());
 }
 
 TEST_F(LayoutTest, GridsUseCellSelection) {
