@@ -80,6 +80,9 @@ public:
     // Right click on a memory view: the save menu; its items save the view.
     void GridRightClick(wxGridEvent& event);
     void SaveGridMenuClick(wxCommandEvent& event);
+    // The cursor of a memory view moves: its new row is what a screen
+    // reader speaks for the view.
+    void GridCellSelected(wxGridEvent& event);
 
     // --- transfers, verify, read-back ---------------------------------------------
     int ChipWrite(unsigned char which);

@@ -145,6 +145,7 @@ void ShowImageBytes(wxGrid* grid, const std::vector<unsigned char>* bytes) {
     if (grid == nullptr) return;
     if (auto* table = dynamic_cast<ImageGridTable*>(grid->GetTable())) table->ShowBytes(bytes);
     grid->ForceRefresh();
+    SpeakGridRow(grid, grid->GetGridCursorRow());
 }
 
 void ShowUsedLabel(USBASPFrm& f, unsigned char which) {

@@ -101,6 +101,16 @@ std::vector<Binding> SaveMenuBindings() {
     };
 }
 
+// Then the cursor of each memory view, whose row a screen reader speaks.
+std::vector<Binding> SpokenRowBindings() {
+    return {
+        {1092, wxEVT_GRID_SELECT_CELL, wxGridEventHandler(USBASPFrm::GridCellSelected),
+         "GridCellSelected"},
+        {1094, wxEVT_GRID_SELECT_CELL, wxGridEventHandler(USBASPFrm::GridCellSelected),
+         "GridCellSelected"},
+    };
+}
+
 // Then the device search field: typing and Enter.
 std::vector<Binding> DeviceSearchBindings() {
     return {
@@ -116,12 +126,13 @@ std::vector<Binding> PageBindings() {
              "WxNotebookMainPageChanged"}};
 }
 
-TEST(EventTable, BindsTheFiftyFiveEntriesInOrderThenTheSaveMenuTheDeviceSearchAndThePageChange) {
+TEST(EventTable, BindsTheFiftyFiveEntriesThenTheSaveMenuViewCursorsDeviceSearchAndPageChange) {
     const wxEventTable& table = EventTableProbe::Table();
     EXPECT_EQ(table.baseTable, EventTableProbe::FrameTable());
     std::vector<Binding> expected = ExpectedBindings();
     ASSERT_EQ(expected.size(), 55u);
     for (const Binding& b : SaveMenuBindings()) expected.push_back(b);
+    for (const Binding& b : SpokenRowBindings()) expected.push_back(b);
     for (const Binding& b : DeviceSearchBindings()) expected.push_back(b);
     for (const Binding& b : PageBindings()) expected.push_back(b);
     size_t n = 0;
