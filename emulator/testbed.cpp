@@ -176,7 +176,14 @@ TestBed::~TestBed() {
     releaseNodeAccessBed(impl_.get());
     {
         std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
-        for (auto& n : impl_->nodes) n->model->setPresent(false);
+        for (auto& n : impl_->nodes) {
+            n->model->setPresent(false);
+            if (n->hold.reached)
+                n->hold.released = true;  // a test that failed while holding
+            else
+                n->hold = Node::Hold{};
+        }
+        impl_->holdChanged.notify_all();
         for (auto& n : impl_->hubs) n->onBus = false;
     }
     std::error_code ec;
@@ -375,6 +382,37 @@ bool TestBed::requestHanging() const {
     for (const auto& n : impl_->nodes)
         if (!n->hung.empty()) return true;
     return false;
+}
+void TestBed::holdAt(int request, int dev) {
+    std::unique_lock<std::recursive_mutex> lock(impl_->mutex);
+    Node::Hold& h = impl_->node(dev).hold;
+    // A request just released may not have gone on yet.
+    impl_->holdChanged.wait_for(lock, std::chrono::milliseconds(kHoldTimeoutMs),
+                                [&] { return !h.reached || !h.released; });
+    if (h.reached) throw std::logic_error("a request is held: release it first");
+    h = Node::Hold{};
+    h.at = request;
+}
+bool TestBed::waitForHold(int dev) {
+    std::unique_lock<std::recursive_mutex> lock(impl_->mutex);
+    const Node::Hold& h = impl_->node(dev).hold;
+    // A hold that timed out before this call has nothing left to wait for.
+    impl_->holdChanged.wait_for(lock, std::chrono::milliseconds(kHoldTimeoutMs),
+                                [&] { return (h.reached && !h.released) || h.timedOut; });
+    return h.reached && !h.released;
+}
+void TestBed::releaseHold(int dev) {
+    std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
+    Node::Hold& h = impl_->node(dev).hold;
+    if (h.reached)
+        h.released = true;  // the handler clears the hold when it goes on
+    else
+        h = Node::Hold{};
+    impl_->holdChanged.notify_all();
+}
+bool TestBed::holdTimedOut(int dev) const {
+    std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
+    return impl_->node(dev).hold.timedOut;
 }
 void TestBed::setRealTimeouts(bool on) {
     std::lock_guard<std::recursive_mutex> lock(impl_->mutex);

@@ -117,6 +117,23 @@ public:
     // instead of sleeping): every programmer's clock counts it as idle time.
     void passHostTime(unsigned ms);
 
+    // --- holding the programmer mid-operation ---
+    // Vendor request `request` (counted as the faults count them, from the
+    // last resetRequestCount) is held before the model sees it: the client's
+    // ioctl does not return until releaseHold, or until kHoldTimeoutMs have
+    // passed, so a broken test cannot hang for ever. One request per call; a
+    // new holdAt replaces a hold not yet reached. umockdev serves every node
+    // on one thread, so while a request is held no other ioctl of the process
+    // is answered: only the thread that sends the held request may touch USB.
+    // Not to be called from inside with().
+    static constexpr int kHoldTimeoutMs = 20000;
+    void holdAt(int request, int dev = 0);
+    // Waits until the hold is reached (true) or kHoldTimeoutMs have passed
+    // (false). True only while the request is still held.
+    bool waitForHold(int dev = 0);
+    void releaseHold(int dev = 0);         // the held request goes on; clears the hold
+    bool holdTimedOut(int dev = 0) const;  // the last hold ended by its timeout
+
     // Runs `fn` on device `dev`'s model under the bed's lock.
     void with(const std::function<void(VirtualUsbasp&)>& fn, int dev = 0);
 

@@ -5,6 +5,7 @@
 #include <umockdev.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <string>
@@ -33,6 +34,13 @@ struct Node {
     std::vector<HungUrb> hung;  // URBs that will only end by DISCARDURB
     std::chrono::steady_clock::time_point lastDone{};
     bool anyDone = false;
+    // A test's hold on one vendor request (TestBed::holdAt).
+    struct Hold {
+        int at = 0;             // request number; 0 = none
+        bool reached = false;   // the request is waiting in the handler
+        bool released = false;  // the test let it go
+        bool timedOut = false;  // the last hold gave up waiting for the test
+    } hold;
     TestBed::Impl* bed = nullptr;
 };
 
@@ -41,6 +49,7 @@ struct TestBed::Impl {
     UMockdevTestbed* tb = nullptr;
     std::vector<std::unique_ptr<Node>> nodes;
     bool realTimeouts = false;
+    std::condition_variable_any holdChanged;  // any Node::hold, under `mutex`
 
     std::vector<std::unique_ptr<Node>> hubs;
     std::map<std::string, int> refusedOpens;  // device node path -> errno of open(2)

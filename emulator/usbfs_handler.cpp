@@ -16,10 +16,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A held vendor request waits here, the lock released, until the test lets
+// it go or the hold times out. The wait counts as the host's idle time.
+void waitIfHeld(Node& n, const uint8_t setup[8], std::unique_lock<std::recursive_mutex>& lock) {
+    Node::Hold& h = n.hold;
+    if (h.at == 0 || (setup[0] & 0x60) != 0x40 || !n.model->present()) return;
+    if (n.model->counters().vendorRequests + 1 != static_cast<uint64_t>(h.at)) return;
+    h.reached = true;
+    n.bed->holdChanged.notify_all();
+    const bool released = n.bed->holdChanged.wait_for(
+        lock, std::chrono::milliseconds(TestBed::kHoldTimeoutMs), [&] { return h.released; });
+    h = Node::Hold{};
+    h.timedOut = !released;
+    n.bed->holdChanged.notify_all();
+}
+
 // One control transfer through the model, with the host's idle time since the
 // previous one. Takes the bed's lock.
 ControlResult runControl(Node& n, const uint8_t setup[8], uint8_t* data) {
-    std::lock_guard<std::recursive_mutex> lock(n.bed->mutex);
+    std::unique_lock<std::recursive_mutex> lock(n.bed->mutex);
+    waitIfHeld(n, setup, lock);
     auto now = Clock::now();
     uint64_t idle = 0;
     if (n.anyDone)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulator/testbed.h"
@@ -143,6 +144,55 @@ TEST(Usb01Client, BlockWriteLandsInTheChipsFlash) {
     EXPECT_TRUE(std::equal(block.begin(), block.end(), flash.begin() + 0x100));
     EXPECT_EQ(flash[0xFF], 0xFF);
     EXPECT_EQ(flash[0x180], 0xFF);
+}
+
+// A held request stops its client mid-operation, before the model sees it,
+// and goes on when the test lets it.
+TEST(Usb01Client, AHeldRequestWaitsForTheTestToReleaseIt) {
+    TestBed bed("ATmega328P");
+    Usb01Client c;
+    ASSERT_TRUE(c.ok());
+    std::vector<uint8_t> pages(4 * 128);
+    for (size_t i = 0; i < pages.size(); ++i) pages[i] = static_cast<uint8_t>(i * 5 + 1);
+    // Connect (1), enable (2), then a long address and a block per page:
+    // request 8 writes the third page.
+    bed.holdAt(8);
+    std::vector<int> moved;
+    std::thread client([&] {
+        c.in(1, 1);
+        c.in(5);
+        for (int page = 0; page < 4; ++page) {
+            const auto lo = static_cast<uint8_t>(page * 128), hi = static_cast<uint8_t>(page / 2);
+            c.in(9, lo, hi, 0, 0);
+            const uint8_t hdr[4] = {lo, hi, 128, kBlockFirst | kBlockLast};
+            moved.push_back(c.transmit(false, 6, hdr, pages.data() + page * 128, 128));
+        }
+    });
+    const bool held = bed.waitForHold();
+    const std::vector<uint8_t> during = bed.flash();
+    bed.releaseHold();
+    client.join();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(std::equal(pages.begin(), pages.begin() + 256, during.begin()));
+    EXPECT_TRUE(std::all_of(during.begin() + 256, during.begin() + 512, [](uint8_t b) {
+        return b == 0xFF;
+    })) << "the held block reached the chip";
+    EXPECT_EQ(moved, (std::vector<int>{128, 128, 128, 128}));
+    const std::vector<uint8_t> after = bed.flash();
+    EXPECT_TRUE(std::equal(pages.begin(), pages.end(), after.begin()));
+    EXPECT_FALSE(bed.holdTimedOut());
+}
+
+// A hold released before its request comes holds nothing.
+TEST(Usb01Client, AHoldReleasedEarlyHoldsNothing) {
+    TestBed bed("ATmega8");
+    bed.holdAt(2);
+    bed.releaseHold();
+    Usb01Client c;
+    ASSERT_TRUE(c.ok());
+    uint8_t r[4];
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(c.isp(0x30, 0, 0, 0, r), 4);
+    EXPECT_FALSE(bed.holdTimedOut());
 }
 
 // Through the usbfs handler: a block request whose data stage goes the wrong

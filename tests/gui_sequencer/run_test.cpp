@@ -443,31 +443,28 @@ TEST_F(Run, TheFlashViewKeepsTheLastReadBackUntilTheNextIsComplete) {
     bed->setFlash(0, second);
     ClickTool(1080);
     ASSERT_EQ(frame->ProgStatus, 18);
+    // The tick opens the session on this thread (a few requests); the worker
+    // then sends an address and a block for every 128 bytes, some 512
+    // requests. Held half way, the view is looked at while the read surely
+    // runs. Only the worker is ever held: were this thread held instead, the
+    // hold would time out and waitForHold say so.
+    bed->resetRequestCount();
+    bed->holdAt(256);
     Tick();  // starts the read
     ASSERT_EQ(frame->ProgStatus, 19);
-    // With the programmer held still the read cannot end meanwhile.
-    bool running = false, showsFirst = false;
-    bed->with([&](lorvane::emu::VirtualUsbasp&) {
-        running = frame->Transfer->record().running;
-        showsFirst = shows(first);
-    });
-    ASSERT_TRUE(running);
+    const bool held = bed->waitForHold();
+    const bool running = frame->Transfer->record().running;
+    frame->WxGridFlash->ForceRefresh();
+    frame->WxGridFlash->Update();
+    const bool showsFirst = shows(first);
+    const int gauge = frame->WxGauProcess->GetValue();
+    bed->releaseHold();
+    ASSERT_TRUE(held) << "the read never reached its hold";
+    EXPECT_TRUE(running);
     EXPECT_TRUE(showsFirst);
-    // And on every repaint while it runs.
-    int looks = 0;
-    wxStopWatch watch;
-    while (frame->ProgStatus == 19 && watch.Time() < 60000) {
-        if (frame->Transfer->record().running) {
-            frame->WxGridFlash->ForceRefresh();
-            frame->WxGridFlash->Update();
-            EXPECT_TRUE(shows(first)) << "look " << looks;
-            ++looks;
-        }
-        Tick();
-        YieldFor(2);
-    }
-    EXPECT_EQ(frame->ProgStatus, 0);
-    EXPECT_GT(looks, 0);
+    EXPECT_LT(gauge, 100);
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_FALSE(bed->holdTimedOut());
     EXPECT_TRUE(shows(second));
     ASSERT_EQ(frame->FlashReadBuf.size(), second.size());
     EXPECT_TRUE(std::equal(second.begin(), second.end(), frame->FlashReadBuf.begin()));
