@@ -122,10 +122,11 @@ public:
     // last resetRequestCount) is held before the model sees it: the client's
     // ioctl does not return until releaseHold, or until kHoldTimeoutMs have
     // passed, so a broken test cannot hang for ever. One request per call; a
-    // new holdAt replaces a hold not yet reached. umockdev serves every node
-    // on one thread, so while a request is held no other ioctl of the process
-    // is answered: only the thread that sends the held request may touch USB.
-    // Not to be called from inside with().
+    // new holdAt replaces a hold not yet reached. The held request blocks
+    // umockdev's handler thread, which serves the process's other usbfs
+    // ioctls too: hold a request of a worker, never one of the thread that
+    // waits for the hold, and send nothing over USB while it is held. Not to
+    // be called from inside with().
     static constexpr int kHoldTimeoutMs = 20000;
     void holdAt(int request, int dev = 0);
     // Waits until the hold is reached (true) or kHoldTimeoutMs have passed
