@@ -443,11 +443,11 @@ TEST_F(Run, TheFlashViewKeepsTheLastReadBackUntilTheNextIsComplete) {
     bed->setFlash(0, second);
     ClickTool(1080);
     ASSERT_EQ(frame->ProgStatus, 18);
-    // The tick opens the session on this thread (a few requests); the worker
-    // then sends an address and a block for every 128 bytes, some 512
-    // requests. Held half way, the view is looked at while the read surely
-    // runs. Only the worker is ever held: were this thread held instead, the
-    // hold would time out and waitForHold say so.
+    // The tick connects and enables programming on this thread (requests 1
+    // and 2); the worker then sends an address and a block for every 128
+    // bytes, 512 requests. Held half way, the view is looked at while the
+    // read surely runs. Only the worker is ever held: were this thread held
+    // instead, the hold would time out and waitForHold say so.
     bed->resetRequestCount();
     bed->holdAt(256);
     Tick();  // starts the read
