@@ -17,7 +17,7 @@ win_install_tools() {
   local want=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev libz-mingw-w64-dev nsis wine64 xvfb xauth xdotool x11-utils imagemagick
     fonts-wqy-microhei zip unzip dpkg-dev cmake make pkg-config autoconf automake libtool
-    srecord)
+    srecord locales)
   local missing=() p
   for p in "${want[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,23 +8,26 @@ win_fail() {
 }
 
 # A prefix of the build's own, with a CJK font: Wine's stock fonts have no
-# Chinese. The font is linked behind the dialog fonts Windows programs ask
-# for, and stands in for the Chinese system fonts by name.
+# Chinese. The program runs in a Chinese locale (zh_CN.UTF-8, as on a
+# Chinese Windows), where Wine links the dialog fonts to the Chinese system
+# fonts (SimSun and the others), and WenQuanYi Micro Hei stands in for them
+# by name. The locale is compiled into the build tree (LOCPATH), so the
+# machine's own locales stay as they are.
 win_wine_prefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wine64 wineboot --init >/dev/null 2>&1
     wineserver -w
   fi
+  zh_locale="$root/build/windows/locale"
+  mkdir -p "$zh_locale"
+  [ -d "$zh_locale/zh_CN.UTF-8" ] || localedef -i zh_CN -f UTF-8 "$zh_locale/zh_CN.UTF-8"
   local fonts="$WINEPREFIX/drive_c/windows/Fonts" font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
   [ -f "$fonts/wqy-microhei.ttc" ] && return 0
   mkdir -p "$fonts"
   cp "$font" "$fonts/"
-  local nt='HKLM\Software\Microsoft\Windows NT\CurrentVersion' face="WenQuanYi Micro Hei" f
-  wine64 reg add "$nt\\Fonts" /v "WenQuanYi Micro Hei (TrueType)" /d wqy-microhei.ttc /f >/dev/null
-  for f in "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI" "Microsoft Sans Serif" "MS Sans Serif"; do
-    wine64 reg add "$nt\\FontLink\\SystemLink" /v "$f" /t REG_MULTI_SZ \
-      /d "wqy-microhei.ttc,$face" /f >/dev/null
-  done
+  local face="WenQuanYi Micro Hei" f
+  wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+    /v "$face (TrueType)" /d wqy-microhei.ttc /f >/dev/null
   for f in "SimSun" "NSimSun" "宋体" "新宋体" "Microsoft YaHei" "微软雅黑" "SimHei" "黑体"; do
     wine64 reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$f" /d "$face" /f >/dev/null
   done
@@ -60,7 +63,8 @@ win_start_program() {
   local work="$root/build/windows/wine-work"
   rm -rf "$work"
   mkdir -p "$work"
-  (cd "$work" && exec wine64 'C:\Program Files\Lorvane\lorvane.exe') >"$out/lorvane-wine.log" 2>&1 &
+  (cd "$work" && exec env LOCPATH="$zh_locale" LANG=zh_CN.UTF-8 \
+    wine64 'C:\Program Files\Lorvane\lorvane.exe') >"$out/lorvane-wine.log" 2>&1 &
   lorvane_pid=$!
   # The window's title as X shows it: Wine gives the frame's title to its X window.
   window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Lorvane$' | head -1) ||
@@ -69,7 +73,8 @@ win_start_program() {
 }
 
 probe() {
-  wine64 "$build/tests/gui_win/lorvane-probe.exe" "$@" | tr -d '\r'
+  LOCPATH="$zh_locale" LANG=zh_CN.UTF-8 wine64 "$build/tests/gui_win/lorvane-probe.exe" "$@" |
+    tr -d '\r'
 }
 
 # The device list: every chip of the installed device.xml, in its order.
@@ -125,8 +130,8 @@ win_uninstall() {
 }
 
 win_wine_tests() {
-  local xvfb_pid=""
-  lorvane_pid=""
+  xvfb_pid=""
+  lorvane_pid=""""
   win_cleanup() {
     [ -n "$lorvane_pid" ] && kill "$lorvane_pid" 2>/dev/null
     wineserver -k 2>/dev/null
