@@ -23,6 +23,7 @@ function(lorvane_add_test name)
     ENVIRONMENT "TEST_TMPDIR=${LORVANE_WINE_TMPDIR};WINEDEBUG=-all")
 endfunction()
 
+add_subdirectory(support)
 foreach(dir devices memory fuses sequencer chip platform_win gui_win)
   add_subdirectory(${dir})
 endforeach()

@@ -185,10 +185,10 @@ int LoadFlash(HWND main, const std::wstring& file) {
     // Done when the label tells of the new file, or a box says why not.
     HWND box = nullptr;
     const bool done = WaitFor([&]() -> HWND {
-        box = DialogOf(main, dialog);
-        if (box != nullptr) return box;
-        return !IsWindow(dialog) && TextOf(label) != before ? label : nullptr;
-    }) != nullptr;
+                          box = DialogOf(main, dialog);
+                          if (box != nullptr) return box;
+                          return !IsWindow(dialog) && TextOf(label) != before ? label : nullptr;
+                      }) != nullptr;
     if (!done) return 1;
     if (box != nullptr) {
         ReportMessageBox(box);

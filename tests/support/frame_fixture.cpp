@@ -1,7 +1,5 @@
 #include "tests/support/frame_fixture.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -17,14 +15,31 @@ void YieldFor(int ms) {
     } while (watch.Time() < ms);
 }
 
+namespace {
+
+// A new folder of this process's own under the system's temporary folder.
+std::string NewWorkDir() {
+    static int counter = 0;
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    if (error) return std::string();
+    const std::string stem = "lorvane-test-" + std::to_string(wxGetProcessId()) + "-";
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const fs::path dir = base / (stem + std::to_string(counter++));
+        if (fs::create_directory(dir, error)) return dir.string();
+    }
+    return std::string();
+}
+
+}  // namespace
+
 std::string FrameTest::DeviceXmlSource() const {
     return std::string(LORVANE_SOURCE_DIR) + "/data/device.xml";
 }
 
 void FrameTest::SetUp() {
-    char pattern[] = "/tmp/lorvane-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    workDir_ = pattern;
+    workDir_ = NewWorkDir();
+    ASSERT_FALSE(workDir_.empty());
     const std::string text = DeviceXmlText();
     const std::string source = DeviceXmlSource();
     if (!text.empty()) {
