@@ -57,8 +57,11 @@ std::string deviceRecord(const Node& n) {
     r += "A: devnum=" + std::to_string(i.devnum) + "\n";
     r += "A: devpath=" + std::to_string(i.devnum - 1) + "\n";
     r += std::string("A: idProduct=") + pid + "\nA: idVendor=" + vid + "\n";
-    r += "A: manufacturer=" + i.manufacturer + "\nA: maxchild=0\n";
-    r += "A: product=" + i.productName + "\nA: speed=1.5\nA: version= 1.10\n";
+    if (!i.manufacturer.empty()) r += "A: manufacturer=" + i.manufacturer + "\n";
+    r += "A: maxchild=0\n";
+    if (!i.productName.empty()) r += "A: product=" + i.productName + "\n";
+    if (!i.serial.empty()) r += "A: serial=" + i.serial + "\n";
+    r += "A: speed=1.5\nA: version= 1.10\n";
     r += "H: descriptors=" + desc + "\n";
     (void)ids;
     return r;
@@ -188,7 +191,8 @@ int TestBed::addDevice(const NodeInfo& info, const std::string& chip) {
     auto n = std::make_unique<Node>();
     n->info = info;
     n->model = std::make_unique<VirtualUsbasp>(chip);
-    n->model->setIdentity(info.vendor, info.product, info.manufacturer, info.productName);
+    n->model->setIdentity(info.vendor, info.product, info.manufacturer, info.productName,
+                          info.serial);
     n->bed = impl_.get();
     n->devnode = "/dev/bus/usb/" + format("%03d/%03d", info.bus, info.devnum);
     n->syspath = "/sys/devices/pci0000:00/0000:00:14.0/usb" + std::to_string(info.bus) + "/" +

@@ -25,7 +25,8 @@
 
 namespace lorvane::emu {
 
-// Identity and place on the bus of a device node.
+// Identity and place on the bus of a device node. An empty string is left
+// out of the device: its descriptor index is 0.
 struct NodeInfo {
     int bus = 1;
     int devnum = 2;
@@ -33,6 +34,7 @@ struct NodeInfo {
     uint16_t product = 0x05DC;
     std::string manufacturer = "www.fischl.de";
     std::string productName = "USBasp";
+    std::string serial;  // the USBasp firmware has none; empty: no string at all
 };
 
 class TestBed {

@@ -34,11 +34,12 @@ void VirtualUsbasp::replaceChip(const std::string& chipName) {
 }
 
 void VirtualUsbasp::setIdentity(uint16_t vendor, uint16_t product, const std::string& manufacturer,
-                                const std::string& productName) {
+                                const std::string& productName, const std::string& serial) {
     vendor_ = vendor;
     product_ = product;
     manufacturer_ = manufacturer;
     productName_ = productName;
+    serial_ = serial;
 }
 
 void VirtualUsbasp::setChipConnected(bool on) {
@@ -57,11 +58,14 @@ Counters VirtualUsbasp::counters() const {
     return c;
 }
 
-std::vector<uint8_t> VirtualUsbasp::descriptorsFor(uint16_t vendor, uint16_t product) {
-    return {// device: USB 1.1, vendor class, 8-byte EP0, ids, release 1.04, strings 1 and 2
-            18, 1, 0x10, 0x01, 0xFF, 0x00, 0x00, 8, static_cast<uint8_t>(vendor),
-            static_cast<uint8_t>(vendor >> 8), static_cast<uint8_t>(product),
-            static_cast<uint8_t>(product >> 8), 0x04, 0x01, 1, 2, 0, 1,
+std::vector<uint8_t> VirtualUsbasp::descriptors() const {
+    const uint8_t iManufacturer = manufacturer_.empty() ? 0 : 1;
+    const uint8_t iProduct = productName_.empty() ? 0 : 2;
+    const uint8_t iSerial = serial_.empty() ? 0 : 3;
+    return {// device: USB 1.1, vendor class, 8-byte EP0, ids, release 1.04, strings
+            18, 1, 0x10, 0x01, 0xFF, 0x00, 0x00, 8, static_cast<uint8_t>(vendor_),
+            static_cast<uint8_t>(vendor_ >> 8), static_cast<uint8_t>(product_),
+            static_cast<uint8_t>(product_ >> 8), 0x04, 0x01, iManufacturer, iProduct, iSerial, 1,
             // configuration 1: one interface, bus powered, 50 mA
             9, 2, 18, 0, 1, 1, 0, 0x80, 25,
             // interface 0 without endpoints
@@ -90,10 +94,12 @@ int VirtualUsbasp::standardRequest(const uint8_t s[8], uint8_t* data) {
             case 3:
                 if ((value & 0xFF) == 0)
                     answer = {4, 3, 0x09, 0x04};
-                else if ((value & 0xFF) == 1)
+                else if ((value & 0xFF) == 1 && !manufacturer_.empty())
                     answer = stringDescriptor(manufacturer_);
-                else if ((value & 0xFF) == 2)
+                else if ((value & 0xFF) == 2 && !productName_.empty())
                     answer = stringDescriptor(productName_);
+                else if ((value & 0xFF) == 3 && !serial_.empty())
+                    answer = stringDescriptor(serial_);
                 else
                     return -EPIPE;
                 break;

@@ -48,11 +48,11 @@ public:
     ControlResult control(const uint8_t setup[8], uint8_t* data, uint64_t hostIdleNs = 0);
 
     // Device and configuration descriptors, as usbfs shows them in the node file.
-    static std::vector<uint8_t> descriptorsFor(uint16_t vendor, uint16_t product);
-    std::vector<uint8_t> descriptors() const { return descriptorsFor(vendor_, product_); }
-    // Ids and strings the device reports (a USBasp by default).
+    std::vector<uint8_t> descriptors() const;
+    // Ids and strings the device reports (a USBasp by default: no serial). An
+    // empty string is one the device does not have (descriptor index 0).
     void setIdentity(uint16_t vendor, uint16_t product, const std::string& manufacturer,
-                     const std::string& productName);
+                     const std::string& productName, const std::string& serial = "");
 
     void replaceChip(const std::string& chipName);  // a new factory-fresh chip
     Chip& chip() { return *chip_; }
@@ -87,7 +87,7 @@ private:
     std::vector<SetupRecord> log_;
     Counters counters_;
     uint16_t vendor_ = 0x16C0, product_ = 0x05DC;
-    std::string manufacturer_ = "www.fischl.de", productName_ = "USBasp";
+    std::string manufacturer_ = "www.fischl.de", productName_ = "USBasp", serial_;
 };
 
 }  // namespace lorvane::emu

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "usbasp/usbasp.h"
 
-#include <usb.h>
-
 #include <cerrno>
 #include <mutex>
 
 #include "platform/sleep.h"
 #include "usbasp/link_claim.h"
-#include "usbasp/sysfs_devices.h"
+#include "usbasp/usb_strings.h"
+#include "usbasp/usb_transport.h"
 
 namespace {
+
+using lorvane::UsbDevice;
+using lorvane::UsbFindResult;
 
 struct Identity {
     unsigned short vendor;
@@ -18,16 +20,19 @@ struct Identity {
 };
 constexpr Identity kAcceptedIdentities[] = {{0x16C0, 0x05DC}, {0x03EB, 0xC7B4}};
 
-// The one programmer slot. A failed transfer closes the handle but leaves the
+// The one programmer slot. A failed transfer closes the device but leaves the
 // slot occupied, so that later transfers fail until the next discovery.
 struct Slot {
-    usb_dev_handle* handle = nullptr;
-    bool open = false;
+    UsbDevice* device = nullptr;
+    bool occupied = false;
+    // The strings of the identity, read on the first query after discovery.
+    bool stringsRead = false;
+    std::string manufacturer, product, serial;
 };
 Slot usbhandle;
 UsbaspOpenFailure lastFailure = UsbaspOpenFailure::NotFound;
 
-bool IsAccepted(unsigned short vendor, unsigned short product) {
+bool IsAccepted(uint16_t vendor, uint16_t product) {
     for (const Identity& id : kAcceptedIdentities) {
         if (vendor == id.vendor && product == id.product) return true;
     }
@@ -42,35 +47,45 @@ std::recursive_mutex& CallMutex() {
 }
 using CallLock = std::lock_guard<std::recursive_mutex>;
 
-bool IsAccepted(const struct usb_device* dev) {
-    return IsAccepted(dev->descriptor.idVendor, dev->descriptor.idProduct);
-}
-
-bool IsPermissionError(int error) {
-    return error == EACCES || error == EPERM;
-}
-
-// Debian's libusb 0.1 opens a node it may not write read-only and still hands
-// out a handle; the kernel then refuses every request on it with EPERM. Asking
-// for the bound driver is an ioctl that never reaches the device and shows
-// the refusal at once (ENODATA, or a name, on a usable handle).
-bool Writable(usb_dev_handle* handle) {
-    char driver[64];
-    return !IsPermissionError(-usb_get_driver_np(handle, 0, driver, sizeof driver));
-}
-
-// libusb 0.1 leaves out the nodes it cannot open at all (no read access
-// either); the kernel still lists such a programmer in sysfs.
-bool AcceptedDeviceUnlisted() {
-    for (const lorvane::UsbId& id : lorvane::sysfsUsbDevices())
-        if (IsAccepted(id.vendor, id.product)) return true;
-    return false;
+// Closes the device of an occupied slot; the slot stays occupied.
+void CloseDevice() {
+    lorvane::usbCloseDevice(usbhandle.device);
+    usbhandle.device = nullptr;
 }
 
 // Releases whatever the slot holds; a discovery never leaks the previous handle.
 void ReleaseSlot() {
-    if (usbhandle.handle != nullptr && usbhandle.open) usb_close(usbhandle.handle);
+    CloseDevice();
     usbhandle = Slot{};
+}
+
+UsbaspOpenFailure FailureOf(UsbFindResult r) {
+    switch (r) {
+        case UsbFindResult::Opened:
+            return UsbaspOpenFailure::None;
+        case UsbFindResult::NotFound:
+            return UsbaspOpenFailure::NotFound;
+        case UsbFindResult::AccessDenied:
+        case UsbFindResult::UnlistedDenied:
+            return UsbaspOpenFailure::AccessDenied;
+        case UsbFindResult::OpenFailed:
+            break;
+    }
+    return UsbaspOpenFailure::OpenFailed;
+}
+
+int OpenResultOf(UsbFindResult r) {
+    switch (r) {
+        case UsbFindResult::Opened:
+            return USBASP_OPENED;
+        case UsbFindResult::NotFound:
+        case UsbFindResult::UnlistedDenied:
+            return USBASP_NOT_FOUND;
+        case UsbFindResult::AccessDenied:
+        case UsbFindResult::OpenFailed:
+            break;
+    }
+    return USBASP_OPEN_FAILED;
 }
 
 }  // namespace
@@ -80,33 +95,14 @@ int usbasp_open() {
     CallLock lock(CallMutex());
     // The previous handle goes first, whatever this discovery finds.
     ReleaseSlot();
-    usb_init();
-    usb_find_busses();
-    usb_find_devices();
-    for (struct usb_bus* bus = usb_get_busses(); bus != nullptr; bus = bus->next) {
-        for (struct usb_device* dev = bus->devices; dev != nullptr; dev = dev->next) {
-            if (!IsAccepted(dev)) continue;
-            errno = 0;
-            usb_dev_handle* handle = usb_open(dev);
-            if (handle == nullptr) {
-                lastFailure = IsPermissionError(errno) ? UsbaspOpenFailure::AccessDenied
-                                                       : UsbaspOpenFailure::OpenFailed;
-                return USBASP_OPEN_FAILED;
-            }
-            if (!Writable(handle)) {
-                usb_close(handle);
-                lastFailure = UsbaspOpenFailure::AccessDenied;
-                return USBASP_OPEN_FAILED;
-            }
-            usbhandle.handle = handle;
-            usbhandle.open = true;
-            lastFailure = UsbaspOpenFailure::None;
-            return USBASP_OPENED;
-        }
+    UsbDevice* device = nullptr;
+    const UsbFindResult found = lorvane::usbOpenFirst(IsAccepted, &device);
+    lastFailure = FailureOf(found);
+    if (found == UsbFindResult::Opened) {
+        usbhandle.device = device;
+        usbhandle.occupied = true;
     }
-    lastFailure =
-        AcceptedDeviceUnlisted() ? UsbaspOpenFailure::AccessDenied : UsbaspOpenFailure::NotFound;
-    return USBASP_NOT_FOUND;
+    return OpenResultOf(found);
 }
 
 UsbaspOpenFailure usbaspLastOpenFailure() {
@@ -123,17 +119,14 @@ int usbaspTransmit(unsigned char receive, unsigned char functionId, const unsign
                    unsigned char* buffer, int bufferSize) {
     if (!lorvane::usbaspCallerMayUse()) return -EBUSY;
     CallLock lock(CallMutex());
-    if (usbhandle.handle == nullptr || !usbhandle.open) return -1;
-    const int requestType = USB_TYPE_VENDOR | USB_RECIP_DEVICE | (receive << 7);
-    const int value = (send[1] << 8) | send[0];
-    const int index = (send[3] << 8) | send[2];
+    if (usbhandle.device == nullptr) return -1;
+    const uint8_t requestType = static_cast<uint8_t>(0x40 | (receive << 7));  // vendor, device
+    const uint16_t value = static_cast<uint16_t>((send[1] << 8) | send[0]);
+    const uint16_t index = static_cast<uint16_t>((send[3] << 8) | send[2]);
     const int result =
-        usb_control_msg(usbhandle.handle, requestType, functionId, value, index,
-                        reinterpret_cast<char*>(buffer), bufferSize, kUsbaspTimeoutMs);
-    if (result < 0) {
-        usb_close(usbhandle.handle);
-        usbhandle.open = false;
-    }
+        lorvane::usbControl(usbhandle.device, requestType, functionId, value, index, buffer,
+                            static_cast<uint16_t>(bufferSize), kUsbaspTimeoutMs);
+    if (result < 0) CloseDevice();
     return result;
 }
 
@@ -160,7 +153,7 @@ int usbaspInitialize(unsigned char s51, unsigned char clockOption) {
 int usbaspCheck() {
     if (!lorvane::usbaspCallerMayUse()) return USBASP_LINK_BUSY;
     CallLock lock(CallMutex());
-    const bool wasEmpty = usbhandle.handle == nullptr;
+    const bool wasEmpty = !usbhandle.occupied;
     const int found = usbasp_open();
     if (found == USBASP_OPENED && wasEmpty) usbaspConnect();
     return found;
@@ -184,6 +177,29 @@ bool mcuResert() {
 
 UsbaspLinkState usbaspLinkState() {
     CallLock lock(CallMutex());
-    if (usbhandle.handle == nullptr) return UsbaspLinkState::NoHandle;
-    return usbhandle.open ? UsbaspLinkState::Open : UsbaspLinkState::Closed;
+    if (!usbhandle.occupied) return UsbaspLinkState::NoHandle;
+    return usbhandle.device != nullptr ? UsbaspLinkState::Open : UsbaspLinkState::Closed;
+}
+
+bool usbaspOpenedIdentity(UsbaspIdentity* out) {
+    if (out == nullptr || !lorvane::usbaspCallerMayUse()) return false;
+    CallLock lock(CallMutex());
+    UsbDevice* device = usbhandle.device;
+    if (device == nullptr) return false;
+    const lorvane::UsbDescriptorIds ids = lorvane::usbDeviceIds(device);
+    if (!usbhandle.stringsRead) {
+        // Read on demand, not at discovery: discovery runs before nearly every
+        // operation and sends nothing to the programmer.
+        usbhandle.manufacturer = lorvane::usbReadString(device, ids.manufacturerIndex);
+        usbhandle.product = lorvane::usbReadString(device, ids.productIndex);
+        usbhandle.serial = lorvane::usbReadString(device, ids.serialIndex);
+        usbhandle.stringsRead = true;
+    }
+    out->vendorId = ids.vendor;
+    out->productId = ids.product;
+    out->release = ids.release;
+    out->manufacturer = usbhandle.manufacturer;
+    out->product = usbhandle.product;
+    out->serial = usbhandle.serial;
+    return true;
 }

@@ -3,6 +3,8 @@
 // as free functions around one process-wide programmer handle.
 #pragma once
 
+#include <string>
+
 // USBasp firmware function codes.
 enum UsbaspFunction : unsigned char {
     USBASP_FUNC_CONNECT = 1,
@@ -64,3 +66,22 @@ bool mcuResert();
 // State of the link, for diagnostics and tests.
 enum class UsbaspLinkState { NoHandle, Open, Closed };
 UsbaspLinkState usbaspLinkState();
+
+// Who the opened programmer says it is (for an About page).
+struct UsbaspIdentity {
+    unsigned short vendorId = 0;
+    unsigned short productId = 0;
+    unsigned short release = 0;  // bcdDevice, BCD: 0x0104 is release 1.04
+    // The device's string descriptors; empty where the device has none
+    // (descriptor index 0) or the read failed.
+    std::string manufacturer;
+    std::string product;
+    std::string serial;
+};
+// Fills *out for the programmer the last discovery opened. False, with *out
+// untouched, when no programmer is open (none found, or its handle closed by a
+// failed request) or another thread's operation holds the link. The ids come
+// with the discovery; the strings are read from the programmer on the first
+// query after each discovery (standard requests, not USBasp ones) and kept
+// for later queries.
+bool usbaspOpenedIdentity(UsbaspIdentity* out);

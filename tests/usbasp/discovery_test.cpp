@@ -1,9 +1,7 @@
 // Discovery: the accepted identities, bus and device order, a device that
 // cannot be opened, and the handle of the previous discovery being released.
-#include <usb.h>
-
 #include <cstdio>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/usbasp/link_fixture.h"
@@ -33,12 +31,6 @@ NodeInfo Node(int bus, int devnum, uint16_t vendor, uint16_t product) {
     return n;
 }
 
-std::string Name(int devnum) {
-    char b[12];  // room for any int
-    std::snprintf(b, sizeof b, "%03d", devnum);
-    return b;
-}
-
 // Sends one ISP command and reports which of the bed's devices received it.
 int DeviceThatAnswers(const TestBed& bed) {
     unsigned char b[4] = {0x30, 0x00, 0x00, 0x00};
@@ -51,18 +43,6 @@ int DeviceThatAnswers(const TestBed& bed) {
         }
     }
     return found;
-}
-
-// Bus directory and file name of every device, in libusb's own list order.
-std::vector<std::pair<std::string, std::string>> ListOrder() {
-    usb_init();
-    usb_find_busses();
-    usb_find_devices();
-    std::vector<std::pair<std::string, std::string>> out;
-    for (usb_bus* b = usb_get_busses(); b; b = b->next)
-        for (struct usb_device* d = b->devices; d; d = d->next)
-            out.push_back({b->dirname, d->filename});
-    return out;
 }
 
 class Discovery : public LinkTest {
@@ -132,10 +112,9 @@ TEST_F(Discovery, TakesTheFirstProgrammerInBusAndDeviceOrder) {
     const int second = FreshDevnum(), third = FreshDevnum();
     bed->addDevice(Node(1, second, 0x03EB, 0xC7B4));
     bed->addDevice(Node(2, third, 0x16C0, 0x05DC));
-    const std::vector<std::pair<std::string, std::string>> places = {
-        {"001", "002"}, {"001", Name(second)}, {"002", Name(third)}};
+    const std::vector<std::pair<int, int>> places = {{1, 2}, {1, second}, {2, third}};
     int first = -1;
-    for (const auto& entry : ListOrder()) {
+    for (const auto& entry : LibraryListOrder()) {
         for (int d = 0; d < 3 && first < 0; ++d)
             if (entry == places[static_cast<size_t>(d)]) first = d;
         if (first >= 0) break;
@@ -148,18 +127,20 @@ TEST_F(Discovery, TakesTheFirstProgrammerInBusAndDeviceOrder) {
 TEST_F(Discovery, AFirstProgrammerThatCannotBeOpenedEndsTheSearch) {
     const int other = FreshDevnum();
     bed->addDevice(Node(1, other, 0x16C0, 0x05DC));
-    // Whichever of the two libusb lists first is the one refused.
-    std::string bus, file;
-    for (const auto& entry : ListOrder()) {
-        if (entry.first == "001" && (entry.second == "002" || entry.second == Name(other))) {
-            bus = entry.first;
-            file = entry.second;
+    // Whichever of the two the library lists first is the one refused.
+    int refused = -1;
+    for (const auto& entry : LibraryListOrder()) {
+        if (entry.first == 1 && (entry.second == 2 || entry.second == other)) {
+            refused = entry.second;
             break;
         }
     }
-    ASSERT_FALSE(file.empty());
-    RefuseOpen(bus.c_str(), file.c_str());
+    ASSERT_GT(refused, 0);
+    char file[8];
+    std::snprintf(file, sizeof file, "%03d", refused);
+    RefuseOpen("001", file);
     EXPECT_EQ(usbasp_open(), USBASP_OPEN_FAILED);
+    EXPECT_EQ(usbaspLastOpenFailure(), UsbaspOpenFailure::OpenFailed);
     EXPECT_EQ(usbaspLinkState(), UsbaspLinkState::NoHandle);
     EXPECT_EQ(DeviceThatAnswers(*bed), -1);
     RefuseOpen("", "");

@@ -1,5 +1,7 @@
 // A virtual USBasp for the link functions: the process-wide handle starts
-// empty in every test, and helpers read what reached the bus.
+// empty in every test, and helpers read what reached the bus. The same tests
+// run once per USB backend (one executable each); the few places where the
+// two libraries differ ask kBackend.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "emulator/testbed.h"
@@ -15,6 +18,10 @@
 namespace lorvane::test {
 
 using Packet = std::array<uint8_t, 8>;
+
+enum class Backend { Libusb01, Libusb10 };
+// The backend this executable's link is built on (backend_<name>.cpp).
+extern const Backend kBackend;
 
 class LinkTest : public ::testing::Test {
 protected:
@@ -38,14 +45,31 @@ inline Packet DisconnectPacket() {
     return {0xC0, 0x02, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00};
 }
 
-// Makes usb_open fail with errno `error` for the device at
-// /dev/bus/usb/BUS/DEVNUM (by the names libusb lists it under, e.g. "001",
-// "002") until cleared with empty names, as libusb builds do that refuse the
-// open itself (Debian's libusb 0.1 hands out a handle whatever the node's
-// permissions; see TestBed::setReadOnlyNode).
+// Makes the library's own open of the device at /dev/bus/usb/BUS/DEVNUM
+// (names as in the path, e.g. "001", "002") fail with errno `error` until
+// cleared with empty names: libusb 0.1's usb_open fails with that errno (as
+// builds do that refuse the open themselves), libusb-1.0's open(2) of the node
+// does, which it reports in its own codes.
 void RefuseOpen(const char* bus, const char* devnum, int error = EBUSY);
+
+// Node permissions as the kernel enforces them for a user other than root
+// (the tests run as root, to whom every node opens). Cleared by TearDown.
+// A node the user may read but not write (no udev rule; Debian makes USB
+// nodes 0664): opening it for writing fails with EACCES, and the test bed
+// refuses every ioctl on a handle opened read-only with EPERM.
+void SetNodeReadOnly(lorvane::emu::TestBed& bed, bool on);
+// A node the user may not even read: every open fails with EACCES.
+void MakeNodeUnreadable();
 
 // Files of this process open on the test bed's USB device nodes.
 size_t OpenDeviceFiles(const lorvane::emu::TestBed& bed);
+
+// (bus number, device number) of every device, in the library's own list
+// order, the order in which discovery walks them.
+std::vector<std::pair<int, int>> LibraryListOrder();
+
+// Node-level refusals (link_fixture.cpp), for the backend files.
+void RefuseNodeOpens(const char* path, int error, bool writeOnly);
+void ClearNodeRefusals();
 
 }  // namespace lorvane::test
