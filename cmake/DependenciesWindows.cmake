@@ -43,10 +43,15 @@ add_library(lorvane_sound INTERFACE)
 target_link_libraries(lorvane_sound INTERFACE winmm)
 add_library(lorvane::sound ALIAS lorvane_sound)
 
-# libusb-1.0 through its pkg-config file in the prefix (never the host's).
-if(NOT TARGET lorvane::usb)
-  set(ENV{PKG_CONFIG_LIBDIR} "${LORVANE_WIN_PREFIX}/lib/pkgconfig")
-  set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
-  pkg_check_modules(LIBUSB1 REQUIRED IMPORTED_TARGET libusb-1.0)
-  add_library(lorvane::usb ALIAS PkgConfig::LIBUSB1)
+# The programmer link's USB library: libusb-1.0 (Debian has no Windows
+# build of libusb 0.1), through its pkg-config file in the prefix, never
+# the host's.
+set(LORVANE_USB_BACKEND libusb10 CACHE STRING "USB library the programmer link is built on")
+if(NOT LORVANE_USB_BACKEND STREQUAL "libusb10")
+  message(FATAL_ERROR "the Windows build has libusb-1.0 only (LORVANE_USB_BACKEND=libusb10)")
 endif()
+set(LORVANE_USB_BACKENDS libusb10)
+set(ENV{PKG_CONFIG_LIBDIR} "${LORVANE_WIN_PREFIX}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+pkg_check_modules(LIBUSB1 REQUIRED IMPORTED_TARGET libusb-1.0)
+add_library(lorvane::usb10 ALIAS PkgConfig::LIBUSB1)

@@ -36,14 +36,6 @@ std::string Utf8(const std::wstring& wide) {
     return out;
 }
 
-std::wstring Wide(const std::string& utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), n);
-    out.resize(out.size() - 1);
-    return out;
-}
-
 std::wstring TextOf(HWND window) {
     // WM_GETTEXT works across processes; GetWindowText does not for controls.
     const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
