@@ -357,6 +357,12 @@ void TestBed::passHostTime(unsigned ms) {
     std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
     for (const auto& n : impl_->nodes) n->model->clock().idleNs += uint64_t{ms} * 1000000;
 }
+bool TestBed::requestHanging() const {
+    std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
+    for (const auto& n : impl_->nodes)
+        if (!n->hung.empty()) return true;
+    return false;
+}
 void TestBed::setRealTimeouts(bool on) {
     std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
     impl_->realTimeouts = on;

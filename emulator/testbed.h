@@ -100,8 +100,10 @@ public:
     // Timeouts of libusb 0.1 requests complete at once with ETIMEDOUT (the
     // virtual clock is charged); with real timeouts they take the request's
     // own timeout in wall time. libusb 1.0 URBs always wait for the client's
-    // own cancellation.
+    // own cancellation, and the virtual clock is charged the time it waited.
     void setRealTimeouts(bool on);
+    // Whether a libusb 1.0 request is waiting for its client to time it out.
+    bool requestHanging() const;
     // The host waited `ms` without a request (a pause it handed to the bed
     // instead of sleeping): every programmer's clock counts it as idle time.
     void passHostTime(unsigned ms);

@@ -23,7 +23,11 @@ struct Node {
     bool onBus = false;
     bool readOnly = false;        // opened without write access: every ioctl gets EPERM
     std::deque<gulong> reapable;  // URBs completed and waiting for REAPURB
-    std::vector<gulong> hung;     // URBs that will only end by DISCARDURB
+    struct HungUrb {
+        gulong addr;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::vector<HungUrb> hung;  // URBs that will only end by DISCARDURB
     std::chrono::steady_clock::time_point lastDone{};
     bool anyDone = false;
     TestBed::Impl* bed = nullptr;

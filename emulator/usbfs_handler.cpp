@@ -141,7 +141,7 @@ void handleSubmitUrb(Node& n, UMockdevIoctlClient* client, UMockdevIoctlData* ar
     {
         std::lock_guard<std::recursive_mutex> lock(n.bed->mutex);
         if (r.outcome == Outcome::Timeout) {
-            n.hung.push_back(addr);  // ends only when the client cancels it
+            n.hung.push_back({addr, Clock::now()});  // ends only when the client cancels it
         } else {
             urb->status = r.value < 0 ? r.value : 0;
             urb->actual_length = r.value < 0 ? 0 : r.value;
@@ -160,11 +160,15 @@ void handleDiscardUrb(Node& n, UMockdevIoctlClient* client, UMockdevIoctlData* a
         return fail(client, EFAULT);
     }
     std::lock_guard<std::recursive_mutex> lock(n.bed->mutex);
-    auto it = std::find(n.hung.begin(), n.hung.end(), urb_d->client_addr);
+    auto it = std::find_if(n.hung.begin(), n.hung.end(),
+                           [&](const Node::HungUrb& u) { return u.addr == urb_d->client_addr; });
     if (it == n.hung.end()) {
         g_object_unref(urb_d);
         return fail(client, EINVAL);  // already completed
     }
+    // The bus was busy for as long as the client waited before giving up.
+    n.model->clock().advance(static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - it->since).count()));
     n.hung.erase(it);
     auto* urb = reinterpret_cast<usbdevfs_urb*>(urb_d->data);
     urb->status = -ENOENT;
@@ -178,7 +182,8 @@ void handleReapUrb(Node& n, UMockdevIoctlClient* client, UMockdevIoctlData* arg)
     gulong addr;
     {
         std::lock_guard<std::recursive_mutex> lock(n.bed->mutex);
-        if (n.reapable.empty()) return fail(client, EAGAIN);
+        // As the kernel: completed URBs can be reaped after the device went.
+        if (n.reapable.empty()) return fail(client, n.model->present() ? EAGAIN : ENODEV);
         addr = n.reapable.front();
         n.reapable.pop_front();
     }
@@ -234,6 +239,11 @@ gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user)
         fail(client, EPERM);
         return TRUE;
     }
+    // Reaping is allowed after a disconnect, as in the kernel; nothing else.
+    if (req == USBDEVFS_REAPURB || req == USBDEVFS_REAPURBNDELAY) {
+        handleReapUrb(n, client, arg);
+        return TRUE;
+    }
     if (!present) {
         fail(client, ENODEV);
         return TRUE;
@@ -244,10 +254,6 @@ gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user)
             break;
         case USBDEVFS_SUBMITURB:
             handleSubmitUrb(n, client, arg);
-            break;
-        case USBDEVFS_REAPURB:
-        case USBDEVFS_REAPURBNDELAY:
-            handleReapUrb(n, client, arg);
             break;
         case USBDEVFS_DISCARDURB:
             handleDiscardUrb(n, client, arg);

@@ -1,6 +1,8 @@
 // A failed request closes the handle: later requests fail at once without
 // reaching the bus until a discovery opens the programmer again.
 #include <array>
+#include <cerrno>
+#include <string>
 
 #include "tests/usbasp/link_fixture.h"
 #include "usbasp/usbasp.h"
@@ -47,6 +49,47 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailedRequest, ::testing::Values(Fault::Timeout
                          [](const auto& info) {
                              return info.param == Fault::Timeout ? "Timeout" : "Unplug";
                          });
+
+// What a failed request returns, the same whichever library carries it: the
+// negative errno of the failure.
+struct ResultCase {
+    const char* name;
+    void (*inject)(lorvane::emu::TestBed&);
+    unsigned char function;  // sent from the programmer with a 4-byte buffer
+    int result;
+};
+
+class FailedRequestResult : public LinkTest, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(FailedRequestResult, IsTheNegativeErrnoAndClosesTheHandle) {
+    const ResultCase& c = GetParam();
+    ASSERT_EQ(usbasp_open(), USBASP_OPENED);
+    c.inject(*bed);
+    const unsigned char s[4] = {0x30, 0x00, 0x00, 0x00};
+    unsigned char r[4] = {0, 0, 0, 0};
+    EXPECT_EQ(usbaspTransmit(USBASP_FROM_DEVICE, c.function, s, r, 4), c.result);
+    EXPECT_EQ(usbaspLinkState(), UsbaspLinkState::Closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedRequestResult,
+    ::testing::Values(ResultCase{"timeout", [](lorvane::emu::TestBed& b) { b.timeoutAt(1); },
+                                 USBASP_FUNC_TRANSMIT, -ETIMEDOUT},
+                      ResultCase{"unplugged", [](lorvane::emu::TestBed& b) { b.unplug(); },
+                                 USBASP_FUNC_TRANSMIT, -ENODEV},
+                      // The firmware's write handler stalls a request that asks for data.
+                      ResultCase{"stall", [](lorvane::emu::TestBed&) {}, USBASP_FUNC_WRITEFLASH,
+                                 -EPIPE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkTest, AShortReplyReturnsItsCount) {
+    ASSERT_EQ(usbasp_open(), USBASP_OPENED);
+    bed->shortReplyAt(1);  // the virtual programmer sends half of its reply
+    const unsigned char s[4] = {0x30, 0x00, 0x00, 0x00};
+    unsigned char r[4] = {0, 0, 0, 0};
+    EXPECT_EQ(usbaspTransmit(USBASP_FROM_DEVICE, USBASP_FUNC_TRANSMIT, s, r, 4), 2);
+    EXPECT_EQ(usbaspLinkState(), UsbaspLinkState::Open);
+}
 
 TEST_F(LinkTest, RediscoveryRecoversFromAFailedRequest) {
     ASSERT_EQ(usbasp_open(), USBASP_OPENED);

@@ -55,12 +55,23 @@ int NodeRefusalFor(const char* path, int flags) {
     return 0;
 }
 
+namespace {
+std::atomic<const LinkTest*> runningTest{nullptr};
+}
+
+const lorvane::emu::TestBed* CurrentBed() {
+    const LinkTest* t = runningTest.load();
+    return t ? t->bed.get() : nullptr;
+}
+
 void LinkTest::SetUp() {
     usbasp_close();
     bed = std::make_unique<lorvane::emu::TestBed>("ATmega8");
+    runningTest.store(this);
 }
 
 void LinkTest::TearDown() {
+    runningTest.store(nullptr);
     usbasp_close();
     RefuseOpen("", "");
     ClearNodeRefusals();

@@ -24,6 +24,8 @@ enum class Backend { Libusb01, Libusb10 };
 extern const Backend kBackend;
 
 class LinkTest : public ::testing::Test {
+    friend const lorvane::emu::TestBed* CurrentBed();
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -67,6 +69,9 @@ size_t OpenDeviceFiles(const lorvane::emu::TestBed& bed);
 // (bus number, device number) of every device, in the library's own list
 // order, the order in which discovery walks them.
 std::vector<std::pair<int, int>> LibraryListOrder();
+
+// The test bed of the running test, or null between tests.
+const lorvane::emu::TestBed* CurrentBed();
 
 // Node-level refusals (link_fixture.cpp), for the backend files.
 void RefuseNodeOpens(const char* path, int error, bool writeOnly);

@@ -141,10 +141,11 @@ TEST_F(LinkTest, EveryRequestWaitsFiveSecondsBeforeTimingOut) {
     const double before = bed->virtualSeconds();
     unsigned char b[4] = {0x30, 0x00, 0x00, 0x00};
     EXPECT_EQ(usbaspCmd(b, b), -1);
-    // The test bed charges its virtual clock the timeout the request carried.
+    // The test bed charges its virtual clock the time the request hung: the
+    // timeout it carried (libusb 0.1), or the time libusb-1.0 waited before it
+    // cancelled, which it counts from just before the submission.
     const double waited = bed->virtualSeconds() - before;
-    EXPECT_GE(waited, 5.0);
-    EXPECT_LT(waited, 5.01);
+    EXPECT_NEAR(waited, 5.0, 0.01);
 }
 
 }  // namespace
