@@ -3,6 +3,7 @@
 ;   VERSION  the program's version
 ;   STAGE    the folder holding the files to install
 ;   OUTFILE  the installer to write
+;   ICON     the program's icon (.ico), also the installer's
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -21,6 +22,8 @@ BrandingText "Lorvane ${VERSION}"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lorvane"
 
 !define MUI_ABORTWARNING
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
