@@ -58,6 +58,19 @@ win_source() {
   echo "$dir"
 }
 
+# Runs a build step with its output in $win_cache/logs/$1.log (the
+# libraries' own warnings are theirs); on failure, shows the log's end.
+win_logged() {
+  local name="$1"
+  shift
+  mkdir -p "$win_cache/logs"
+  if ! "$@" >>"$win_cache/logs/$name.log" 2>&1; then
+    tail -40 "$win_cache/logs/$name.log" >&2
+    echo "building $name failed; the whole log: $win_cache/logs/$name.log" >&2
+    return 1
+  fi
+}
+
 win_stamp() { [ -f "$win_cache/stamps/$1" ]; }
 win_done() { mkdir -p "$win_cache/stamps"; touch "$win_cache/stamps/$1"; }
 
@@ -71,16 +84,16 @@ win_build_wx() {
   build="$win_cache/build/wx"
   rm -rf "$build"
   mkdir -p "$build"
-  (cd "$build" && "$src/configure" --host="$win_host" --prefix="$win_prefix" \
+  (cd "$build" && win_logged wx "$src/configure" --host="$win_host" --prefix="$win_prefix" \
     --with-msw --disable-shared --enable-unicode --disable-debug_info \
     --with-zlib=sys --without-libpng --without-libjpeg --without-libtiff --without-liblzma \
     --without-expat --without-regex --disable-xrc --disable-html --disable-webview \
     --disable-mediactrl --disable-richtext --disable-stc --disable-ribbon --disable-propgrid \
     --disable-aui --without-opengl --disable-sound --disable-svg --disable-webrequest \
     --disable-compat30 --disable-precomp-headers \
-    CPPFLAGS="-I/usr/$win_host/include" LDFLAGS="-L/usr/$win_host/lib" >/dev/null)
-  make -C "$build" -j "$(nproc)" >/dev/null
-  make -C "$build" install >/dev/null
+    CPPFLAGS="-I/usr/$win_host/include" LDFLAGS="-L/usr/$win_host/lib")
+  win_logged wx make -C "$build" -j "$(nproc)"
+  win_logged wx make -C "$build" install
   win_done wx
 }
 
@@ -93,12 +106,12 @@ win_build_libusb() {
   build="$win_cache/build/libusb"
   rm -rf "$build"
   mkdir -p "$build"
-  [ -x "$src/configure" ] || (cd "$src" && autoreconf -fi >/dev/null 2>&1)
-  (cd "$build" && "$src/configure" --host="$win_host" --prefix="$win_prefix" \
+  [ -x "$src/configure" ] || (cd "$src" && win_logged libusb autoreconf -fi)
+  (cd "$build" && win_logged libusb "$src/configure" --host="$win_host" --prefix="$win_prefix" \
     --enable-shared --disable-static --disable-udev --disable-examples-build \
-    --disable-tests-build >/dev/null)
-  make -C "$build" -j "$(nproc)" >/dev/null
-  make -C "$build" install >/dev/null
+    --disable-tests-build)
+  win_logged libusb make -C "$build" -j "$(nproc)"
+  win_logged libusb make -C "$build" install
   win_done libusb
 }
 
@@ -111,7 +124,7 @@ win_build_tinyxml() {
   rm -rf "$build"
   mkdir -p "$build" "$win_prefix/include" "$win_prefix/lib"
   for f in tinyxml tinystr tinyxmlerror tinyxmlparser; do
-    "$win_host-g++-posix" -O2 -DTIXML_USE_STL -c "$src/$f.cpp" -o "$build/$f.o"
+    win_logged tinyxml "$win_host-g++-posix" -O2 -DTIXML_USE_STL -c "$src/$f.cpp" -o "$build/$f.o"
   done
   "$win_host-ar" rcs "$win_prefix/lib/libtinyxml.a" "$build"/*.o
   cp "$src/tinyxml.h" "$src/tinystr.h" "$win_prefix/include/"
@@ -124,11 +137,11 @@ win_build_gtest() {
   src=$(win_source googletest googletest)
   build="$win_cache/build/gtest"
   rm -rf "$build"
-  cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  win_logged gtest cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$win_prefix" -DBUILD_GMOCK=ON \
-    -Dgtest_disable_pthreads=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc)" >/dev/null
-  cmake --install "$build" >/dev/null
+    -Dgtest_disable_pthreads=OFF
+  win_logged gtest cmake --build "$build" -j "$(nproc)"
+  win_logged gtest cmake --install "$build"
   win_done gtest
 }
 
