@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "frame/USBASPFrm.h"
+#include "frame/toolkit_language.h"
 #include "frame/utf8_text.h"
 #include "platform/command_line.h"
+#include "platform/interface_language.h"
 #include "platform/program_arguments.h"
 #include "platform/working_dir.h"
 
@@ -35,12 +37,15 @@ int main(int argc, char** argv) {
             break;
     }
     USBASPFrmApp::StartFile = FromUtf8(line.file);
+    // Before GTK starts: it reads its texts' language when it starts.
+    lorvane::UseInterfaceLanguage();
     int wxArgc = 1;
     return wxEntry(wxArgc, argv);
 }
 
 // Deliberately does not call wxApp::OnInit: main has read the command line.
 bool USBASPFrmApp::OnInit() {
+    lorvane::UseChineseWxCatalog();
     USBASPFrm* frame = new USBASPFrm(nullptr);
     SetTopWindow(frame);
     frame->Show();

@@ -93,6 +93,10 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The frames start as on a first start, whatever the user's settings
+    // say, and keep what they save in a folder of their own.
+    char settingsHome[] = "/tmp/lorvane-settings-XXXXXX";
+    if (mkdtemp(settingsHome) != nullptr) setenv("XDG_CONFIG_HOME", settingsHome, 1);
     int repeats = argc > 1 ? std::atoi(argv[1]) : 20;
     wxString small = argc > 2 ? wxString(argv[2]) : wxString("ATtiny13");
     wxString large = argc > 3 ? wxString(argv[3]) : wxString("ATmega2560");

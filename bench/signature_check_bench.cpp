@@ -54,6 +54,10 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The frames start as on a first start, whatever the user's settings
+    // say, and keep what they save in a folder of their own.
+    char settingsHome[] = "/tmp/lorvane-settings-XXXXXX";
+    if (mkdtemp(settingsHome) != nullptr) setenv("XDG_CONFIG_HOME", settingsHome, 1);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 
     char dir[] = "/tmp/lorvane-bench-XXXXXX";

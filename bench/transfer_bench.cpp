@@ -156,6 +156,10 @@ Bytes Count(const std::vector<unsigned char>& image, int length, int pageSize) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The frames start as on a first start, whatever the user's settings
+    // say, and keep what they save in a folder of their own.
+    char settingsHome[] = "/tmp/lorvane-settings-XXXXXX";
+    if (mkdtemp(settingsHome) != nullptr) setenv("XDG_CONFIG_HOME", settingsHome, 1);
     char dir[] = "/tmp/lorvane-bench-XXXXXX";
     if (!mkdtemp(dir)) return 1;
     fs::copy_file(LORVANE_SHIPPED_DEVICE_XML, fs::path(dir) / "device.xml");

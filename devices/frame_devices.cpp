@@ -127,13 +127,15 @@ void ResetImages(USBASPFrm& f) {
     f.FlashBuf.shrink_to_fit();
     f.FlashDataLen = 0;
     if (f.WxGridFlash != nullptr) f.WxGridFlash->Destroy();
-    f.WxGridFlash = NewImageGrid(f.WxPageFlash, ID_WXGRIDFLASH, &f.FlashBuf, f.FlashSize);
+    f.WxGridFlash =
+        NewImageGrid(f.WxPageFlash, ID_WXGRIDFLASH, &f.FlashBuf, f.FlashSize, wxS("FLASH"));
 
     f.EEPROMBuf.assign(lorvane::imageBytes(f.EEPROMSize), 0xFF);
     f.EEPROMBuf.shrink_to_fit();
     f.EEPROMDataLen = 0;
     if (f.WxGridEEPROM != nullptr) f.WxGridEEPROM->Destroy();
-    f.WxGridEEPROM = NewImageGrid(f.WxPageEEPROM, ID_WXGRIDEEPROM, &f.EEPROMBuf, f.EEPROMSize);
+    f.WxGridEEPROM =
+        NewImageGrid(f.WxPageEEPROM, ID_WXGRIDEEPROM, &f.EEPROMBuf, f.EEPROMSize, wxS("EEPROM"));
 }
 
 }  // namespace
@@ -199,6 +201,8 @@ void USBASPFrm::WxChoice1Selected(wxCommandEvent& /*event*/) {
     lorvane::ShowUsedLabel(*this, EEPROM);
     FlashFilePath = wxEmptyString;
     EEPROMFilePath = wxEmptyString;
+    ShowRememberedFiles();
+    SaveSettings();
 }
 
 uint32_t USBASPFrm::strHexToInt(wxString text) {

@@ -2,6 +2,11 @@
 #include "devices/frame_image_grid.h"
 
 #include "devices/image_size.h"
+#include "frame/accessibility.h"
+#include "frame/utf8_text.h"
+#include "memory/hex_row_text.h"
+
+#include <algorithm>
 
 ImageGridTable::ImageGridTable(const std::vector<unsigned char>* bytes, int rows)
     : bytes_(bytes), rows_(rows) {}
@@ -40,7 +45,7 @@ wxString ImageGridTable::GetColLabelValue(int col) {
 }
 
 wxGrid* NewImageGrid(wxWindow* page, wxWindowID id, const std::vector<unsigned char>* bytes,
-                     double size) {
+                     double size, const wxString& spokenName) {
     int rows = static_cast<int>(lorvane::imageBytes(size) / 16);
     auto* grid =
         new wxGrid(page, id, wxDefaultPosition, wxSize(590, 494), wxWANTS_CHARS, wxS("grid"));
@@ -51,5 +56,18 @@ wxGrid* NewImageGrid(wxWindow* page, wxWindowID id, const std::vector<unsigned c
     grid->SetColLabelSize(20);
     grid->EnableDragGridSize(false);
     grid->SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
+    // The cells are drawn on the grid window, which also takes the focus.
+    SetAccessibleRole(grid->GetGridWindow(), AccessibleRole::Table, spokenName);
+    SpeakGridRow(grid, 0);
     return grid;
+}
+
+void SpeakGridRow(wxGrid* grid, int row) {
+    if (grid == nullptr) return;
+    auto* table = dynamic_cast<ImageGridTable*>(grid->GetTable());
+    const std::vector<unsigned char>* bytes = table != nullptr ? table->ShownBytes() : nullptr;
+    const std::string text =
+        bytes != nullptr ? lorvane::hexRowText(*bytes, static_cast<std::size_t>(std::max(row, 0)))
+                         : std::string();
+    SetAccessibleDescription(grid->GetGridWindow(), FromUtf8(text));
 }

@@ -39,6 +39,13 @@ private:
 };
 
 // A new image grid on `page` as a device load makes it: rows of 16 bytes for
-// `size` bytes (truncated), cells centred, fixed sizes, no dragging.
+// `size` bytes (truncated), cells centred, fixed sizes, no dragging. A
+// screen reader knows it as the table `spokenName`, its first row spoken.
 wxGrid* NewImageGrid(wxWindow* page, wxWindowID id, const std::vector<unsigned char>* bytes,
-                     double size);
+                     double size, const wxString& spokenName);
+
+// Makes row `row` of an image grid (row 0 for a negative one, as before the
+// cursor is placed) the text a screen reader speaks for the grid: address,
+// bytes and ASCII of what the grid shows. Called when the cursor moves and
+// when the grid shows other bytes.
+void SpeakGridRow(wxGrid* grid, int row);

@@ -3,7 +3,12 @@
 // frame.
 #include "frame/USBASPFrm.h"
 
+#include "frame/about_page.h"
 #include "frame/control_ids.h"
+#include "frame/frame_settings.h"
+#include "frame/settings_store.h"
+#include "frame/utf8_text.h"
+#include "platform/settings_file.h"
 #include "memory/transfer_monitor.h"
 #include "usbasp/usbasp.h"
 
@@ -70,6 +75,14 @@ EVT_GRID_CMD_LABEL_RIGHT_CLICK(ID_WXGRIDFLASH, USBASPFrm::GridRightClick)
 EVT_GRID_CMD_CELL_RIGHT_CLICK(ID_WXGRIDEEPROM, USBASPFrm::GridRightClick)
 EVT_GRID_CMD_LABEL_RIGHT_CLICK(ID_WXGRIDEEPROM, USBASPFrm::GridRightClick)
 EVT_MENU_RANGE(ID_MENU_SAVE_FLASH_HEX, ID_MENU_SAVE_EEPROM_BIN, USBASPFrm::SaveGridMenuClick)
+// The row under a memory view's cursor, for a screen reader.
+EVT_GRID_CMD_SELECT_CELL(ID_WXGRIDFLASH, USBASPFrm::GridCellSelected)
+EVT_GRID_CMD_SELECT_CELL(ID_WXGRIDEEPROM, USBASPFrm::GridCellSelected)
+// The device search field beside the list.
+EVT_TEXT(ID_WXEDITFINDDEVICE, USBASPFrm::WxEditFindDeviceUpdated)
+EVT_TEXT_ENTER(ID_WXEDITFINDDEVICE, USBASPFrm::WxEditFindDeviceEnter)
+// The page "关于" is written anew whenever it is shown.
+EVT_NOTEBOOK_PAGE_CHANGED(ID_WXNOTEBOOKMAIN, USBASPFrm::WxNotebookMainPageChanged)
 END_EVENT_TABLE()
 
 USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -81,7 +94,14 @@ USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
     CreateGUIControls();
 
     LoadDevice();
-    if (WxChoice1->GetCount() > 0) WxChoice1->SetSelection(0);
+    // With nothing remembered (or a device the list no longer has) the
+    // first device, as on a first start.
+    SettingsFile = FromUtf8(lorvane::settingsFilePathOfProcess());
+    Remembered = lorvane::LoadSettings(ToUtf8(SettingsFile));
+    std::vector<std::string> names;
+    for (const wxString& name : WxChoice1->GetStrings()) names.push_back(ToUtf8(name));
+    const int remembered = lorvane::rememberedDeviceIndex(names, Remembered.device);
+    if (WxChoice1->GetCount() > 0) WxChoice1->SetSelection(remembered >= 0 ? remembered : 0);
     DeviceName = WxChoice1->GetStringSelection();
     LoadDeviceInfo(DeviceName, true);
 
@@ -91,12 +111,17 @@ USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
 
     // No programmer at start is not an error: every operation opens it again.
     usbasp_open();
+    // The link was just opened: the page shows what it found without another discovery.
+    WxEdit5->SetEditable(false);
+    WxEdit5->ChangeValue(lorvane::AboutText(*this));
 
     WxStaProgStatus->SetLabel(wxEmptyString);
     ProgStatus = 0;
     FlashReloadAsking = false;
     EEPROMReloadAsking = false;
+    RestoreTicksAndPosition(*this);
     SoundEnabled = WxChkSound->GetValue();
+    ShowRememberedFiles();
 }
 
 USBASPFrm::~USBASPFrm() {
@@ -115,10 +140,12 @@ USBASPFrm::~USBASPFrm() {
 }
 
 void USBASPFrm::OnClose(wxCloseEvent& /*event*/) {
+    SaveSettings();
     Destroy();
 }
 
 void USBASPFrm::WxTBExitClick(wxCommandEvent& /*event*/) {
+    SaveSettings();
     Destroy();
 }
 

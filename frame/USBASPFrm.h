@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/settings_values.h"
 #include "sequencer/sequencer_state.h"
 
 namespace lorvane {
@@ -36,6 +37,9 @@ public:
     void WxTBExitClick(wxCommandEvent& event);
     void WxChkSoundClick(wxCommandEvent& event);
     void CreateGUIControls();
+    // The page "关于": rediscovers the programmer when nothing is using it.
+    void RefreshAbout();
+    void WxNotebookMainPageChanged(wxBookCtrlEvent& event);
 
     // --- ISP primitives -----------------------------------------------------
     bool chipInit();
@@ -76,6 +80,9 @@ public:
     // Right click on a memory view: the save menu; its items save the view.
     void GridRightClick(wxGridEvent& event);
     void SaveGridMenuClick(wxCommandEvent& event);
+    // The cursor of a memory view moves: its new row is what a screen
+    // reader speaks for the view.
+    void GridCellSelected(wxGridEvent& event);
 
     // --- transfers, verify, read-back ---------------------------------------------
     int ChipWrite(unsigned char which);
@@ -95,6 +102,20 @@ public:
     void LoadDevice();
     void LoadDeviceInfo(wxString name, bool reset);
     void WxChoice1Selected(wxCommandEvent& event);
+    // The device search field beside the list: a unique match is selected as
+    // the user types, Enter selects the best match.
+    void WxEditFindDeviceUpdated(wxCommandEvent& event);
+    void WxEditFindDeviceEnter(wxCommandEvent& event);
+
+    // --- settings kept between runs -------------------------------------------------
+    // Writes the device, step ticks, sound box, window position and the
+    // remembered files to SettingsFile.
+    void SaveSettings();
+    // The selected device's remembered files in the path labels, marked as
+    // not loaded (or as gone), where no file of this run is loaded.
+    void ShowRememberedFiles();
+    // `path` was loaded into a memory while DeviceName was selected.
+    void RememberLoadedFile(FlashEEPROM which, const wxString& path);
 
     // --- fuse editor: bits ------------------------------------------------------------
     void RefreshFuse();
@@ -191,6 +212,10 @@ public:
     std::vector<unsigned char> FlashReadBuf;
     std::vector<unsigned char> EEPROMReadBuf;
     wxTimer* WxTimer_sys = nullptr;
+    // The settings file of this run, and what it remembers.
+    wxString SettingsFile;
+    lorvane::Settings Remembered;
+    lorvane::RememberedFileChanges RememberedChanges;
 
     // The 99 windows of the layout, last created first.
     wxTextCtrl* WxEdit5 = nullptr;
@@ -268,6 +293,7 @@ public:
     wxButton* WxBtnReadClock = nullptr;
     wxStaticBox* WxBoxProgOptions = nullptr;
     wxChoice* WxChoice1 = nullptr;
+    wxTextCtrl* WxEditFindDevice = nullptr;
     wxButton* WxBtnWriteFuse = nullptr;
     wxButton* WxBtnReadFuse = nullptr;
     wxStaticText* WxStaticText6 = nullptr;

@@ -3,9 +3,11 @@
 // style and initial state; the toolbar, status bar and system timer.
 #include "frame/USBASPFrm.h"
 
+#include "frame/accessibility.h"
 #include "frame/compact_notebook.h"
 #include "frame/control_ids.h"
 #include "frame/radio_group.h"
+#include "frame/spoken_status_bar.h"
 #include "frame/images/Self_USBASPFrm_XPM.xpm"
 #include "frame/images/USBASPFrm_WxTBExit_XPM.xpm"
 #include "frame/images/USBASPFrm_WxTBOpenEEPROM_XPM.xpm"
@@ -70,8 +72,10 @@ struct GridShape {
     int rows, cols, colWidth, rowHeight, colLabelHeight;
 };
 
-wxGrid* MakeGrid(wxWindow* page, int id, const wxRect& rect, const GridShape& shape) {
+wxGrid* MakeGrid(wxWindow* page, int id, const wxRect& rect, const GridShape& shape,
+                 const wxString& spokenName) {
     auto* grid = new wxGrid(page, id, rect.GetPosition(), rect.GetSize(), wxWANTS_CHARS);
+    SetAccessibleRole(grid->GetGridWindow(), AccessibleRole::Table, spokenName);
     grid->CreateGrid(shape.rows, shape.cols, wxGrid::wxGridSelectCells);
     grid->SetDefaultColSize(shape.colWidth);
     grid->SetDefaultRowSize(shape.rowHeight);
@@ -94,7 +98,7 @@ void USBASPFrm::CreateGUIControls() {
     // this size, so the Chinese labels fit their fixed boxes.
     SetFont(wxFont(wxFontInfo(kLayoutFontPoints)));
 
-    WxStatusBar1 = new wxStatusBar(this, ID_WXSTATUSBAR1, wxST_SIZEGRIP);
+    WxStatusBar1 = new SpokenStatusBar(this, ID_WXSTATUSBAR1, wxST_SIZEGRIP);
     const int statusWidths[2] = {300, -1};
     WxStatusBar1->SetFieldsCount(2, statusWidths);
     WxStatusBar1->SetStatusText(wxEmptyString, 0);
@@ -177,6 +181,12 @@ void USBASPFrm::CreateGUIControls() {
     WxChoice1->SetToolTip(
         wxS("注意：更改器件选择后，需重新加载烧录文件！\n且熔丝位也需要重新设置！"));
     WxChoice1->SetSelection(wxNOT_FOUND);
+    // Under the list's right end, beside the signature: typing a device's
+    // name finds it in the long list.
+    WxEditFindDevice =
+        new wxTextCtrl(page, ID_WXEDITFINDDEVICE, wxEmptyString, wxPoint(141, 63), wxSize(64, 24),
+                       wxTE_PROCESS_ENTER, wxDefaultValidator, wxS("WxEditFindDevice"));
+    WxEditFindDevice->SetHint(wxS("查找型号"));
     WxBoxProgOptions = new wxStaticBox(page, ID_WXBOXPROGOPTIONS, wxS("编程选项"), wxPoint(440, 6),
                                        wxSize(259, 327));
     WxBtnReadClock =
@@ -222,6 +232,8 @@ void USBASPFrm::CreateGUIControls() {
                                  wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_TWIST_BUTTONS |
                                      kTreeExtendedStyle | wxTR_HIDE_ROOT,
                                  wxDefaultValidator, wxS("WxTreeCtrl1"));
+    // Named after its page's tab, which is all a sighted user sees of it.
+    SetAccessibleRole(WxTreeCtrl1, AccessibleRole::Tree, wxS("向导配置模式"));
     WxPageFuseBits = MakePage(WxNotebookFuse, ID_WXPAGEFUSEBITS, 414, 229);
     WxNotebookFuse->AddPage(WxPageFuseBits, wxS("位配置模式"), false);
     wxPanel* bits = WxPageFuseBits;
@@ -328,13 +340,13 @@ void USBASPFrm::CreateGUIControls() {
 
     WxPageFlash = MakePage(WxNotebookMain, ID_WXPAGEFLASH, 699, 497);
     WxNotebookMain->AddPage(WxPageFlash, wxS("FLASH"), false);
-    WxGridFlash =
-        MakeGrid(WxPageFlash, ID_WXGRIDFLASH, wxRect(1, 1, 590, 494), {4096, 16, 25, 18, 20});
+    WxGridFlash = MakeGrid(WxPageFlash, ID_WXGRIDFLASH, wxRect(1, 1, 590, 494),
+                           {4096, 16, 25, 18, 20}, wxS("FLASH"));
 
     WxPageEEPROM = MakePage(WxNotebookMain, ID_WXPAGEEEPROM, 699, 497);
     WxNotebookMain->AddPage(WxPageEEPROM, wxS("EEPROM"), false);
-    WxGridEEPROM =
-        MakeGrid(WxPageEEPROM, ID_WXGRIDEEPROM, wxRect(2, 2, 591, 495), {5, 5, 50, 25, 25});
+    WxGridEEPROM = MakeGrid(WxPageEEPROM, ID_WXGRIDEEPROM, wxRect(2, 2, 591, 495),
+                            {5, 5, 50, 25, 25}, wxS("EEPROM"));
 
     WxPageAbout = MakePage(WxNotebookMain, ID_WXPAGEABOUT, 699, 497);
     WxNotebookMain->AddPage(WxPageAbout, wxS("关于"), false);

@@ -7,6 +7,7 @@
 
 #include "devices/chip_class.h"
 #include "devices/frame_device_file.h"
+#include "frame/accessibility.h"
 #include "frame/USBASPFrm.h"
 #include "frame/images/Fuse.xpm"
 #include "frame/images/Option_NotSelect.xpm"
@@ -14,6 +15,7 @@
 #include "frame/utf8_text.h"
 #include "fuses/fuse_field.h"
 #include "fuses/fuse_guide.h"
+#include "fuses/guide_speech.h"
 
 #include <wx/imaglist.h>
 
@@ -37,6 +39,35 @@ wxImageList* NewGuideImages() {
 void SetImage(wxTreeCtrl* tree, const wxTreeItemId& item, int image) {
     tree->SetItemImage(item, image, wxTreeItemIcon_Normal);
     tree->SetItemImage(item, image, wxTreeItemIcon_Selected);
+}
+
+bool Marked(wxTreeCtrl* tree, const wxTreeItemId& option) {
+    return tree->GetItemImage(option, wxTreeItemIcon_Normal) == kOptionSelected;
+}
+
+// What a screen reader says of the selected item: an option with its field
+// and mark, a field with the option its bits hold; nothing without one.
+wxString SelectionSpeech(const USBASPFrm& f) {
+    wxTreeCtrl* tree = f.WxTreeCtrl1;
+    const wxTreeItemId sel = tree->GetSelection();
+    if (!sel.IsOk() || sel == f.FuseTreeRoot) return wxString();
+    const wxTreeItemId parent = tree->GetItemParent(sel);
+    if (!parent.IsOk()) return wxString();
+    if (parent != f.FuseTreeRoot)
+        return FromUtf8(lorvane::guideOptionSpeech(
+            ToUtf8(tree->GetItemText(parent)), ToUtf8(tree->GetItemText(sel)), Marked(tree, sel)));
+    std::optional<std::string> marked;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId option = tree->GetFirstChild(sel, cookie); option.IsOk() && !marked;
+         option = tree->GetNextChild(sel, cookie)) {
+        if (Marked(tree, option)) marked = ToUtf8(tree->GetItemText(option));
+    }
+    return FromUtf8(lorvane::guideFieldSpeech(ToUtf8(tree->GetItemText(sel)), marked));
+}
+
+// Called whenever the selection, a mark or an option text may have changed.
+void SpeakSelection(USBASPFrm& f) {
+    SetAccessibleDescription(f.WxTreeCtrl1, SelectionSpeech(f));
 }
 
 lorvane::FuseBytes EditedBytes(const USBASPFrm& f) {
@@ -64,6 +95,7 @@ void ApplyMarks(USBASPFrm& f, const std::map<std::string, lorvane::FieldMarks>& 
                      lorvane::optionMarked(m, k, text) ? kOptionSelected : kOptionNotSelected);
         }
     }
+    SpeakSelection(f);
 }
 
 }  // namespace
@@ -73,7 +105,10 @@ void BuildFuseGuide(USBASPFrm& f, const TiXmlElement& ic) {
     tree->AssignImageList(NewGuideImages());
     tree->DeleteAllItems();
     f.FuseTreeRoot = tree->AddRoot(wxS("Fuse Set"));
-    if (!lorvane::chipHasFuses(f.ChipClass)) return;
+    if (!lorvane::chipHasFuses(f.ChipClass)) {
+        SpeakSelection(f);
+        return;
+    }
 
     std::vector<lorvane::FuseField> fields = lorvane::fuseFieldsOf(ic);
     for (const lorvane::GuideFieldItem& item : lorvane::guideTreeAtLoad(fields)) {
@@ -113,35 +148,47 @@ wxString USBASPFrm::SelectFuseValue(wxString fieldName, wxString optionText, wxS
     return hit.found ? FromUtf8(hit.value) : wxString();
 }
 
-void USBASPFrm::WxTreeCtrl1SelChanged(wxTreeEvent& /*event*/) {
-    wxTreeItemId sel = WxTreeCtrl1->GetSelection();
-    if (!sel.IsOk()) return;
-    wxTreeItemId parent = WxTreeCtrl1->GetItemParent(sel);
-    if (!parent.IsOk() || parent == FuseTreeRoot) return;  // the root or a field item
+namespace {
 
-    wxString fieldName = WxTreeCtrl1->GetItemText(parent);
-    wxString optionText = WxTreeCtrl1->GetItemText(sel);
+// Writes the selected option's bits into the bytes and moves the marks.
+void ChooseSelectedOption(USBASPFrm& f) {
+    wxTreeCtrl* tree = f.WxTreeCtrl1;
+    wxTreeItemId sel = tree->GetSelection();
+    if (!sel.IsOk()) return;
+    wxTreeItemId parent = tree->GetItemParent(sel);
+    if (!parent.IsOk() || parent == f.FuseTreeRoot) return;  // the root or a field item
+
+    wxString fieldName = tree->GetItemText(parent);
+    wxString optionText = tree->GetItemText(sel);
     wxString mask, fuse;
-    wxString value = SelectFuseValue(fieldName, optionText, &mask, &fuse);
+    wxString value = f.SelectFuseValue(fieldName, optionText, &mask, &fuse);
     if (optionText == FromUtf8(lorvane::kReservedOption)) return;
     // An option the file no longer has, or a field outside the format,
     // leaves every byte and mark as it was.
     std::optional<lorvane::FuseBytes> chosen =
-        lorvane::withFieldValue(EditedBytes(*this), ToUtf8(fuse), ToUtf8(mask), ToUtf8(value));
+        lorvane::withFieldValue(EditedBytes(f), ToUtf8(fuse), ToUtf8(mask), ToUtf8(value));
     if (!chosen) return;
 
     wxTreeItemIdValue cookie;
-    for (wxTreeItemId option = WxTreeCtrl1->GetFirstChild(parent, cookie); option.IsOk();
-         option = WxTreeCtrl1->GetNextChild(parent, cookie)) {
-        SetImage(WxTreeCtrl1, option, option == sel ? kOptionSelected : kOptionNotSelected);
+    for (wxTreeItemId option = tree->GetFirstChild(parent, cookie); option.IsOk();
+         option = tree->GetNextChild(parent, cookie)) {
+        SetImage(tree, option, option == sel ? kOptionSelected : kOptionNotSelected);
     }
-    FuseValue = chosen->fuseValue;
-    LockValue = chosen->lockValue;
-    RefreshFuse();
+    f.FuseValue = chosen->fuseValue;
+    f.LockValue = chosen->lockValue;
+    f.RefreshFuse();
     // Not only after CKSEL, whose bits pick the SUT table: every mark then
     // shows what the bytes hold, also where an option's text belongs to
     // another table or two fields share bits.
-    RefreshFuseGuide();
+    f.RefreshFuseGuide();
+}
+
+}  // namespace
+
+void USBASPFrm::WxTreeCtrl1SelChanged(wxTreeEvent& /*event*/) {
+    ChooseSelectedOption(*this);
+    // Also after a field item, "保留" or a choice that changed nothing.
+    SpeakSelection(*this);
 }
 
 wxString USBASPFrm::BYTE2Bin(unsigned char value, unsigned char widthMask) {

@@ -12,6 +12,7 @@
 
 #include "devices/frame_image_grid.h"
 #include "frame/USBASPFrm.h"
+#include "frame/frame_settings.h"
 #include "frame/utf8_text.h"
 #include "memory/binary_image.h"
 #include "memory/frame_dialog_folder.h"
@@ -100,6 +101,7 @@ void Commit(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path,
     (flash ? f.FlashFilePath : f.EEPROMFilePath) = path;
     (flash ? f.FlashFileTime : f.EEPROMFileTime) = file.time;
     lorvane::NoteFileUsed(f, which, path);
+    f.RememberLoadedFile(which, path);
 
     RewriteView(f, which);
     lorvane::ShowUsedLabel(f, which);
@@ -143,6 +145,7 @@ void ShowImageBytes(wxGrid* grid, const std::vector<unsigned char>* bytes) {
     if (grid == nullptr) return;
     if (auto* table = dynamic_cast<ImageGridTable*>(grid->GetTable())) table->ShowBytes(bytes);
     grid->ForceRefresh();
+    SpeakGridRow(grid, grid->GetGridCursorRow());
 }
 
 void ShowUsedLabel(USBASPFrm& f, unsigned char which) {
@@ -237,10 +240,25 @@ void TakePath(USBASPFrm& f, const wxString& path) {
     f.FileExt = f.FileName.Right(3).Upper();
 }
 
+// The filter of `filter` ("TEXT|*.hex|TEXT|*.bin") that shows files of the
+// extension `ext`; 0 when none does.
+int FilterIndexOf(const wxString& filter, const wxString& ext) {
+    const wxArrayString parts = wxSplit(filter, '|');
+    for (size_t i = 1; i < parts.size(); i += 2)
+        if (parts[i].Lower() == wxS("*.") + ext.Lower()) return static_cast<int>(i / 2);
+    return 0;
+}
+
 void ChooseAndOpen(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& caption,
                    const wxString& filter) {
-    wxFileDialog dialog(&f, caption, lorvane::DialogFolder(f, which), wxEmptyString, filter,
-                        wxFD_OPEN, wxDefaultPosition, wxDefaultSize, wxS("filedlg"));
+    // The file remembered from an earlier run, not loaded yet, is proposed:
+    // loading it is one confirmation away.
+    const wxFileName offered(RememberedFileToOffer(f, which));
+    wxFileDialog dialog(&f, caption,
+                        offered.IsOk() ? offered.GetPath() : lorvane::DialogFolder(f, which),
+                        offered.IsOk() ? offered.GetFullName() : wxString(), filter, wxFD_OPEN,
+                        wxDefaultPosition, wxDefaultSize, wxS("filedlg"));
+    if (offered.IsOk()) dialog.SetFilterIndex(FilterIndexOf(filter, offered.GetExt()));
     if (dialog.ShowModal() != wxID_OK) return;
     // Chosen is used: a file that fails to load is fixed and chosen again
     // from the same folder.

@@ -16,3 +16,13 @@ std::u32string shownPath(const std::u32string& dir, const std::u32string& name,
 }
 
 }  // namespace lorvane
+
+namespace lorvane {
+
+std::u32string shownFileName(const std::u32string& name, std::size_t length) {
+    if (name.size() <= length) return name;
+    const std::size_t tail = length > 3 ? length - 3 : 0;
+    return U"..." + name.substr(name.size() - tail);
+}
+
+}  // namespace lorvane

@@ -46,8 +46,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const std::st
     return line;
 }
 
+std::string programVersion() {
+    return LORVANE_VERSION;
+}
+
 std::string versionText() {
-    return std::string("lorvane ") + LORVANE_VERSION + "\n";
+    return "lorvane " + programVersion() + "\n";
 }
 
 std::string usageText() {

@@ -22,6 +22,8 @@ struct CommandLine {
 // relative file is taken from `workingDir`.
 CommandLine parseCommandLine(const std::vector<std::string>& args, const std::string& workingDir);
 
+// The version number, e.g. "0.1.0".
+std::string programVersion();
 // "lorvane VERSION" and a newline.
 std::string versionText();
 // The short usage --help prints, and a misuse after its error line.

@@ -101,12 +101,40 @@ std::vector<Binding> SaveMenuBindings() {
     };
 }
 
-TEST(EventTable, BindsTheFiftyFiveEntriesInOrderThenTheSaveMenu) {
+// Then the cursor of each memory view, whose row a screen reader speaks.
+std::vector<Binding> SpokenRowBindings() {
+    return {
+        {1092, wxEVT_GRID_SELECT_CELL, wxGridEventHandler(USBASPFrm::GridCellSelected),
+         "GridCellSelected"},
+        {1094, wxEVT_GRID_SELECT_CELL, wxGridEventHandler(USBASPFrm::GridCellSelected),
+         "GridCellSelected"},
+    };
+}
+
+// Then the device search field: typing and Enter.
+std::vector<Binding> DeviceSearchBindings() {
+    return {
+        CMD(1010, wxEVT_TEXT, WxEditFindDeviceUpdated),
+        CMD(1010, wxEVT_TEXT_ENTER, WxEditFindDeviceEnter),
+    };
+}
+
+// Then the main notebook's page change, which writes the page "关于" anew.
+std::vector<Binding> PageBindings() {
+    return {{1093, wxEVT_NOTEBOOK_PAGE_CHANGED,
+             wxBookCtrlEventHandler(USBASPFrm::WxNotebookMainPageChanged),
+             "WxNotebookMainPageChanged"}};
+}
+
+TEST(EventTable, BindsTheFiftyFiveEntriesThenTheSaveMenuViewCursorsDeviceSearchAndPageChange) {
     const wxEventTable& table = EventTableProbe::Table();
     EXPECT_EQ(table.baseTable, EventTableProbe::FrameTable());
     std::vector<Binding> expected = ExpectedBindings();
     ASSERT_EQ(expected.size(), 55u);
     for (const Binding& b : SaveMenuBindings()) expected.push_back(b);
+    for (const Binding& b : SpokenRowBindings()) expected.push_back(b);
+    for (const Binding& b : DeviceSearchBindings()) expected.push_back(b);
+    for (const Binding& b : PageBindings()) expected.push_back(b);
     size_t n = 0;
     for (const wxEventTableEntry* e = table.entries; e->m_fn != nullptr; ++e, ++n) {
         ASSERT_LT(n, expected.size()) << "extra entry";

@@ -54,6 +54,7 @@ const ControlRow kControls[] = {
     {MEMBER(WxBtnReadFuse), wxCLASSINFO(wxButton), 1040, "WxPageProgram", "读取", 12, 460, 63, 29, 0, true},
     {MEMBER(WxBtnWriteFuse), wxCLASSINFO(wxButton), 1041, "WxPageProgram", "写入", 178, 460, 64, 29, 0, true},
     {MEMBER(WxChoice1), wxCLASSINFO(wxChoice), 1045, "WxPageProgram", nullptr, 11, 34, 194, 25, 0, true},
+    {MEMBER(WxEditFindDevice), wxCLASSINFO(wxTextCtrl), 1010, "WxPageProgram", "", 141, 63, 64, 24, wxTE_PROCESS_ENTER, true},
     {MEMBER(WxBoxProgOptions), wxCLASSINFO(wxStaticBox), 1048, "WxPageProgram", "编程选项", 440, 6, 259, 327, 0, false},
     {MEMBER(WxBtnReadClock), wxCLASSINFO(wxButton), 1051, "WxPageProgram", "读取", 366, 115, 64, 30, 0, true},
     {MEMBER(WxChkChipErasure), wxCLASSINFO(wxCheckBox), 1053, "WxPageProgram", "芯片擦除", 449, 69, 101, 27, 0, true},
@@ -127,7 +128,7 @@ const ControlRow kControls[] = {
     {MEMBER(WxPageEEPROM), wxCLASSINFO(wxPanel), 1009, "WxNotebookMain", nullptr, -1, -1, -1, -1, wxNO_BORDER | wxTAB_TRAVERSAL, false},
     {MEMBER(WxGridEEPROM), wxCLASSINFO(wxGrid), 1094, "WxPageEEPROM", nullptr, -1, -1, -1, -1, wxWANTS_CHARS, false},
     {MEMBER(WxPageAbout), wxCLASSINFO(wxPanel), 1064, "WxNotebookMain", nullptr, -1, -1, -1, -1, wxNO_BORDER | wxTAB_TRAVERSAL, false},
-    {MEMBER(WxEdit5), wxCLASSINFO(wxTextCtrl), 1095, "WxPageAbout", "WxEdit5", 17, 20, 437, 299, wxTE_MULTILINE, true},
+    {MEMBER(WxEdit5), wxCLASSINFO(wxTextCtrl), 1095, "WxPageAbout", nullptr, 17, 20, 437, 299, wxTE_MULTILINE, true},
 };
 // clang-format on
 
@@ -147,7 +148,8 @@ wxString TextOf(wxWindow* w) {
 using LayoutTest = FrameTest;
 
 TEST_F(LayoutTest, EveryControlHasItsKindIdParentGeometryStyleAndName) {
-    EXPECT_EQ(std::size(kControls), 99u);
+    // The 99 windows of the layout and the device search field.
+    EXPECT_EQ(std::size(kControls), 100u);
     for (const ControlRow& row : kControls) {
         SCOPED_TRACE(row.member);
         wxWindow* w = row.get(frame);
@@ -207,7 +209,7 @@ TEST_F(LayoutTest, IdsAreUniqueAcrossWindowsToolsAndTimer) {
         EXPECT_GE(id, 1002);
         EXPECT_LE(id, 1235);
     }
-    EXPECT_EQ(ids.size(), 99u + 8u + 1u);  // windows, tools, timer
+    EXPECT_EQ(ids.size(), 100u + 8u + 1u);  // windows, tools, timer
 }
 
 TEST_F(LayoutTest, FrameIsTitledFixedSizeAndCentred) {
@@ -385,7 +387,9 @@ TEST_F(LayoutTest, GaugeAndAboutPageStartAsBuilt) {
     EXPECT_EQ(frame->WxGauProcess->GetRange(), 100);
     EXPECT_EQ(frame->WxGauProcess->GetValue(), 0);
     EXPECT_TRUE(frame->WxEdit5->IsMultiLine());
-    EXPECT_EQ(U8(frame->WxEdit5->GetValue()), "WxEdit5");
+    // The frame writes the page once the device list and the programmer are known.
+    EXPECT_EQ(U8(frame->WxEdit5->GetValue()).rfind("Lorvane ", 0), 0u);
+    EXPECT_FALSE(frame->WxEdit5->IsEditable());
 }
 
 TEST_F(LayoutTest, GridsUseCellSelection) {

@@ -10,6 +10,7 @@
 #include "frame/USBASPFrm.h"
 #include "frame/utf8_text.h"
 
+#include <cstdlib>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -115,5 +116,9 @@ public:
 wxIMPLEMENT_APP_NO_MAIN(ShotsApp);
 
 int main(int argc, char** argv) {
+    // The frames start as on a first start, whatever the user's settings
+    // say, and keep what they save in a folder of their own.
+    char settingsHome[] = "/tmp/lorvane-settings-XXXXXX";
+    if (mkdtemp(settingsHome) != nullptr) setenv("XDG_CONFIG_HOME", settingsHome, 1);
     return wxEntry(argc, argv);
 }

@@ -206,7 +206,13 @@ void WalkTest::CheckImages() {
                           held);
         wxStaticText* label = flash ? frame->WxStaFlashPath : frame->WxStaEEPROMPath;
         const wxString wantLabel = m.loaded ? ShownPathOf(*m.loaded) : wxString();
-        if (label->GetLabel() != wantLabel)
+        // With no file loaded the label may name the device's last file, but
+        // only marked as not loaded (or gone).
+        const wxString shown = label->GetLabel();
+        const bool markedNotLoaded =
+            shown.StartsWith(wxS("上次：")) &&
+            (shown.EndsWith(wxS("（未加载）")) || shown.EndsWith(wxS("（已不存在）")));
+        if (shown != wantLabel && !(!m.loaded && markedNotLoaded))
             return Broken(std::string(name) + " path label shows '" + U8(label->GetLabel()) +
                           "' but the image holds " + held);
         const std::string usedText = UsedText(*frame, which);

@@ -13,7 +13,8 @@ REPORT gets one tab-separated record a line:
   device  NAME            the device list's items, in order
   label   TEXT            the labels of the program page
   box     KIND  TEXT...   a message box: the accessible name GTK gives it
-                          (Information, Question, Error...) and its texts
+                          (its kind in GTK's Chinese: 信息, 问题, 错误)
+                          and its texts
   exit    CODE            the runner's exit code (the program's own)
 A step that does not happen within its time limit ends the run with exit
 code 1 and the reason on stderr; the report then holds what was seen.
@@ -23,126 +24,20 @@ import os
 import signal
 import subprocess
 import sys
-import time
 
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, fn, seconds, process=None):
-    """Polls fn until it gives something; fails when `process` ends first."""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if process is not None and process.poll() is not None:
-            raise Failure("the program ended (code %d) before %s" % (process.returncode, what))
-        value = fn()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise Failure("timed out waiting for " + what)
-
-
-# --- outside: a display and a session bus of our own -------------------------
-
-
-def start_xvfb():
-    """An Xvfb on a free display; the tests' shared display could put another
-    test's window under our mouse clicks."""
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write,),
-        stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL,
-    )
-    os.close(write)
-    number = b""
-    with os.fdopen(read, "rb") as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        xvfb.kill()
-        raise Failure("Xvfb did not start")
-    return xvfb, ":" + number.decode()
-
-
-# What a client prints when the X server closed its connection during setup.
-# On these machines Xvfb now and then drops a new connection right after the
-# client's first bytes when several clients connect at once (a few in a
-# hundred); a session where the program or an accessibility daemon met that
-# is run again on a fresh display. Any other failure counts at once.
-DISPLAY_REFUSED = (
-    "Unable to initialize GTK+",  # the program (wxWidgets)
-    "Could not open X display",  # the accessibility library
-    "Cannot open default display",  # the registry daemon
+# The accessibility helpers shared with the tests of the built program.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "atspi"))
+from atspi_app import (  # noqa: E402
+    Failure,
+    atspi,
+    children,
+    extents,
+    find_all,
+    inside_of,
+    run_isolated,
+    wait_for,
+    walk,
 )
-ATTEMPTS = 4
-
-
-def outside(argv):
-    for attempt in range(1, ATTEMPTS + 1):
-        xvfb, display = start_xvfb()
-        try:
-            env = dict(os.environ, DISPLAY=display)
-            env.pop("NO_AT_BRIDGE", None)
-            # The bus's own daemons write to stdout and stderr; what matters
-            # goes to the report file.
-            run = subprocess.run(
-                ["dbus-run-session", "--", sys.executable, __file__, "--inside"] + argv,
-                env=env,
-                stdout=subprocess.DEVNULL,
-                stderr=subprocess.PIPE,
-                text=True,
-                errors="replace",
-            )
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
-        sys.stderr.write(run.stderr)
-        refused = [m for m in DISPLAY_REFUSED if m in run.stderr]
-        if run.returncode == 0 or not refused or attempt == ATTEMPTS:
-            return run.returncode
-        print(
-            "atspi_session: attempt %d: the display refused a client (%s); once more"
-            % (attempt, refused[0]),
-            file=sys.stderr,
-        )
-    return 1
-
-
-# --- inside: the program on the accessibility bus ----------------------------
-
-
-def atspi():
-    import gi
-
-    gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi
-
-    return Atspi
-
-
-def children(acc):
-    out = []
-    for i in range(acc.get_child_count()):
-        c = acc.get_child_at_index(i)
-        if c is not None:
-            out.append(c)
-    return out
-
-
-def walk(acc):
-    yield acc
-    for c in children(acc):
-        yield from walk(c)
-
-
-def find_all(root, role, name=None):
-    return [
-        a
-        for a in walk(root)
-        if a.get_role_name() == role and (name is None or a.get_name() == name)
-    ]
 
 
 def windows(Atspi):
@@ -159,23 +54,12 @@ def windows(Atspi):
     return app, children(app)
 
 
-def extents(Atspi, acc):
-    e = acc.get_extents(Atspi.CoordType.SCREEN)
-    return e.x, e.y, e.width, e.height
-
-
-def inside_of(Atspi, inner, outer):
-    x, y, w, h = extents(Atspi, inner)
-    X, Y, W, H = extents(Atspi, outer)
-    return X <= x and Y <= y and x + w <= X + W and y + h <= Y + H
-
-
 def press(Atspi, button):
     """Clicks the middle of the button with the mouse (XTest, through the
     registry daemon). The accessible click action would run the handler
     inside the bridge's own D-Bus call, and a modal box opened there leaves
     the program deaf to the bus until the box is gone."""
-    x, y, w, h = extents(Atspi, button)
+    x, y, w, h = extents(button)
     if w <= 0 or h <= 0:
         raise Failure("the button %r is not on the screen" % button.get_name())
     Atspi.generate_mouse_event(x + w // 2, y + h // 2, "b1c")
@@ -227,7 +111,7 @@ def session(args, report):
                 report.append(["label", c.get_name()])
 
         read_id = [
-            b for b in find_all(page, "push button", "读取") if inside_of(Atspi, b, device_box)
+            b for b in find_all(page, "push button", "读取") if inside_of(b, device_box)
         ]
         if len(read_id) != 1:
             raise Failure("%d signature buttons in the device box" % len(read_id))
@@ -290,7 +174,7 @@ def main():
     args = parser.parse_args()
     if not args.inside:
         try:
-            return outside([a for a in sys.argv[1:]])
+            return run_isolated(__file__, sys.argv[1:], "atspi_session")
         except Failure as e:
             print("atspi_session: " + str(e), file=sys.stderr)
             return 1

@@ -300,7 +300,7 @@ TEST_F(Package, MimePackageDeclaresTheHexTypeWithItsGlobs) {
     EXPECT_NE(ReadFile(mime / "subclasses").find("text/x-ihex text/plain"), std::string::npos);
 }
 
-TEST_F(Package, DependsOnItsLibrariesAndTheChineseFont) {
+TEST_F(Package, DependsOnItsLibrariesTheChineseFontAndTheToolkitsCatalogs) {
     std::set<std::string> depends;
     std::istringstream list(Control().at("Depends"));
     for (std::string item; std::getline(list, item, ',');) {
@@ -309,10 +309,12 @@ TEST_F(Package, DependsOnItsLibrariesAndTheChineseFont) {
         words >> name;
         depends.insert(name);
     }
-    // The Debian 12 packages of the libraries the program links, and the
-    // font without which its Chinese texts show as boxes.
+    // The Debian 12 packages of the libraries the program links, the font
+    // without which its Chinese texts show as boxes, and the catalogs of
+    // wxWidgets', GTK's, GLib's and the C library's own texts in Chinese.
     for (const char* p : {"libc6", "libstdc++6", "libwxgtk3.2-1", "libwxbase3.2-1",
-                          "libtinyxml2.6.2v5", "libusb-0.1-4", "libasound2", "fonts-wqy-microhei"})
+                          "libtinyxml2.6.2v5", "libusb-0.1-4", "libasound2", "fonts-wqy-microhei",
+                          "wx3.2-i18n", "libgtk-3-common", "libglib2.0-data"})
         EXPECT_EQ(depends.count(p), 1u) << p << " missing from: " << Control().at("Depends");
 }
 
@@ -518,9 +520,10 @@ std::vector<std::string> Names(const std::vector<std::map<std::string, std::stri
 }
 
 // The only box: the mismatch notice after the signature check (no error box
-// about device.xml at start-up). 1E 93 07: the ATmega8's signature.
+// about device.xml at start-up). 1E 93 07: the ATmega8's signature. GTK names
+// a notice box by its kind, in Chinese as every toolkit text.
 const std::vector<std::vector<std::string>> kMismatchBoxOnly = {
-    {"Information", "目标芯片ID:1E9307与选定MCU不同!"}};
+    {"信息", "目标芯片ID:1E9307与选定MCU不同!"}};
 
 // Started from a shell in a folder of the user's, as a terminal would: the
 // program finds the device.xml of its own package, lists its devices,

@@ -49,6 +49,10 @@ void FrameTest::SetUp() {
     }
     oldDir_ = fs::current_path().string();
     fs::current_path(workDir_);
+    // Settings are read and written in the test's own folder, never in the
+    // home of whoever runs the tests: every case starts with nothing stored.
+    if (const char* old = getenv("XDG_CONFIG_HOME")) oldConfigHome_ = old;
+    setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
 
     lorvane::SetToneObserver([this](unsigned hz, unsigned ms) {
         std::lock_guard<std::mutex> lock(tonesMutex_);
@@ -56,15 +60,28 @@ void FrameTest::SetUp() {
     });
 
     ExpectStartupDialogs();
+    StartFrame();
+}
+
+void FrameTest::StartFrame() {
     frame = new USBASPFrm(nullptr);
     frameRef_ = frame;
     frame->Show();
+}
+
+void FrameTest::CloseFrame() {
+    if (frameRef_.get() != nullptr) frameRef_->Close();
+    DestroyFrame();
 }
 
 void FrameTest::TearDown() {
     DestroyFrame();
     lorvane::SetToneObserver(nullptr);
     if (!oldDir_.empty()) fs::current_path(oldDir_);
+    if (oldConfigHome_)
+        setenv("XDG_CONFIG_HOME", oldConfigHome_->c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
     std::error_code ignored;
     if (!workDir_.empty()) fs::remove_all(workDir_, ignored);
 }

@@ -7,6 +7,7 @@
 #include <wx/weakref.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ protected:
 
     // Destroys the frame the way closing does and waits until it is gone.
     void DestroyFrame();
+    // Closes the frame as the user's close box does (its close handler runs,
+    // saving the settings) and waits until it is gone.
+    void CloseFrame();
+    // Builds and shows a new frame, as a new start of the program does.
+    void StartFrame();
     // Whether the frame still exists.
     bool FrameAlive() const { return frameRef_.get() != nullptr; }
 
@@ -47,6 +53,9 @@ protected:
 
     std::vector<Tone> Tones();
     std::string WorkDir() const { return workDir_; }
+    // XDG_CONFIG_HOME while the test runs: a folder in WorkDir(), not made
+    // until the program writes its settings.
+    std::string ConfigHome() const { return workDir_ + "/config"; }
     static std::string U8(const wxString& s) { return std::string(s.utf8_str()); }
 
     USBASPFrm* frame = nullptr;
@@ -56,6 +65,7 @@ private:
     wxWeakRef<USBASPFrm> frameRef_;
     std::string workDir_;
     std::string oldDir_;
+    std::optional<std::string> oldConfigHome_;
     std::mutex tonesMutex_;
     std::vector<Tone> tones_;
 };

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What assistive technology is told about the windows wxWidgets draws
+// itself (status bar, tree, grids), which GTK's accessibility layer otherwise
+// shows as anonymous panels.
+#pragma once
+
+class wxString;
+class wxWindow;
+
+enum class AccessibleRole { StatusBar, Tree, Table };
+
+// Role and name of the widget of `window` that takes the keyboard focus
+// (the drawing area of a window with scroll bars), the object a screen
+// reader speaks when the window is focused. The description starts empty,
+// so that later changes of name and description are announced.
+void SetAccessibleRole(wxWindow* window, AccessibleRole role, const wxString& name);
+// Both notify listeners only when the text differs from the one held.
+void SetAccessibleName(wxWindow* window, const wxString& name);
+void SetAccessibleDescription(wxWindow* window, const wxString& text);

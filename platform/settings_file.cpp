@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/settings_file.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace lorvane {
+
+namespace {
+
+constexpr std::uintmax_t kLargestFile = 1 << 20;
+const char kRelativePath[] = "lorvane/settings.ini";
+
+std::string AccountHome() {
+    const passwd* account = getpwuid(getuid());
+    return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : std::string();
+}
+
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no
+// surrogates, nothing beyond U+10FFFF.
+bool IsUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80           ? 1
+                        : (c >> 5) == 0x6  ? 2
+                        : (c >> 4) == 0xE  ? 3
+                        : (c >> 3) == 0x1E ? 4
+                                           : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        unsigned long code = length == 1 ? c : c & (0xFF >> (length + 1));
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const unsigned long smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string settingsFilePath(const char* xdgConfigHome, const char* home,
+                             const std::string& accountHome) {
+    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/')
+        return std::string(xdgConfigHome) + "/" + kRelativePath;
+    std::string base = home != nullptr && home[0] == '/' ? std::string(home) : accountHome;
+    if (base.empty()) return std::string();
+    return base + "/.config/" + kRelativePath;
+}
+
+std::string settingsFilePathOfProcess() {
+    return settingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), AccountHome());
+}
+
+SettingsFileProbe probeSettingsFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) return {SettingsFileState::kAbsent, ""};
+    if (error) return {SettingsFileState::kUnreadable, error.message()};
+    if (status.type() != fs::file_type::regular)
+        return {SettingsFileState::kUnreadable, "not a regular file"};
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error) return {SettingsFileState::kUnreadable, error.message()};
+    if (size > kLargestFile) return {SettingsFileState::kBroken, "larger than 1 MiB"};
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {SettingsFileState::kUnreadable, errno != 0 ? std::strerror(errno) : "cannot open"};
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return {SettingsFileState::kUnreadable, "read error"};
+    if (bytes.find('\0') != std::string::npos) return {SettingsFileState::kBroken, "not text"};
+    if (!IsUtf8(bytes)) return {SettingsFileState::kBroken, "not UTF-8 text"};
+    return {SettingsFileState::kText, ""};
+}
+
+bool makeSettingsFolder(const std::string& path, std::string& reason) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(path).parent_path();
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!error && fs::is_directory(folder, error)) return true;
+    reason = error ? error.message() : std::string("not a folder: ") + folder.string();
+    return false;
+}
+
+}  // namespace lorvane

@@ -1,0 +1,361 @@
+// Settings kept between two starts of the window: the device, the step
+// ticks, the sound box, the window position and each device's last files,
+// which the next start names but does not load. A settings file that cannot
+// be used is ignored with one line on stderr.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include <wx/display.h>
+
+#include "frame/control_ids.h"
+#include "platform/settings_file.h"
+#include "tests/support/frame_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+class Settings : public FrameTest {
+protected:
+    std::string SettingsPath() const { return ConfigHome() + "/lorvane/settings.ini"; }
+
+    std::string WriteFile(const std::string& name, const Bytes& bytes) const {
+        const std::string path = WorkDir() + "/" + name;
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        return path;
+    }
+    static Bytes Pattern(size_t n, unsigned seed) {
+        std::mt19937 random(seed);
+        Bytes bytes(n);
+        for (auto& b : bytes) b = static_cast<unsigned char>(random() % 0xFF);  // never 0xFF
+        return bytes;
+    }
+    void ChooseDevice(const char* name) {
+        const int index = frame->WxChoice1->FindString(wxString::FromUTF8(name), true);
+        ASSERT_NE(index, wxNOT_FOUND) << name;
+        Choose(frame->WxChoice1, index);
+        ASSERT_EQ(U8(frame->DeviceName), name);
+    }
+    void LoadThroughDialog(int tool, const std::string& path) {
+        dialogs.Answer(wxID_OK, wxString::FromUTF8(path.c_str()));
+        ClickTool(tool);
+    }
+    std::vector<wxCheckBox*> StepBoxes() const {
+        return {frame->WxChkReadID,   frame->WxChkChipErasure,   frame->WxChkChipBlank,
+                frame->WxChkChipLock, frame->WxChkChipFlashBurn, frame->WxChkChipEEPROMBurn,
+                frame->WxChkFuseBurn, frame->WxChkVerifyFlash,   frame->WxChkVerifyEEPROM};
+    }
+    // Starts the window again, with what the last one left.
+    void Restart() {
+        CloseFrame();
+        StartFrame();
+    }
+    static bool AllErased(const Bytes& image) {
+        return std::all_of(image.begin(), image.end(), [](unsigned char b) { return b == 0xFF; });
+    }
+    // What the first start shows, against which a start that ignored its
+    // settings is judged.
+    void ExpectFirstStart(const wxPoint& centred) {
+        EXPECT_EQ(frame->WxChoice1->GetSelection(), 0);
+        EXPECT_EQ(U8(frame->DeviceName), "ATtiny13");
+        EXPECT_EQ(U8(frame->WxStaFlashUsed->GetLabel()), "FLASH: 0/1024");
+        for (wxCheckBox* box : StepBoxes()) EXPECT_FALSE(box->GetValue()) << U8(box->GetName());
+        EXPECT_FALSE(frame->WxChkSound->GetValue());
+        EXPECT_FALSE(frame->SoundEnabled);
+        EXPECT_EQ(frame->GetPosition(), centred);
+        EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "");
+        EXPECT_EQ(U8(frame->WxStaEEPROMPath->GetLabel()), "");
+    }
+};
+
+TEST_F(Settings, TheSettingsFileLivesInTheXdgConfigFolder) {
+    EXPECT_EQ(lorvane::settingsFilePathOfProcess(), SettingsPath());
+    EXPECT_EQ(U8(frame->SettingsFile), SettingsPath());
+    // Nothing is written before the window closes or something changes.
+    EXPECT_FALSE(fs::exists(SettingsPath()));
+}
+
+TEST_F(Settings, ASecondStartRestoresWhatTheFirstLeftAndLoadsNoFile) {
+    const wxPoint centred = frame->GetPosition();
+    ChooseDevice("ATmega328P");
+    const std::vector<bool> ticks = {true, false, true, false, true, true, false, true, false};
+    for (size_t k = 0; k < ticks.size(); ++k) Toggle(StepBoxes()[k], ticks[k]);
+    Toggle(frame->WxChkSound, true);
+    const Bytes flashBytes = Pattern(300, 1), eepromBytes = Pattern(40, 2);
+    const std::string flash = WriteFile("固件/blink.bin", flashBytes);
+    const std::string eeprom = WriteFile("data/table.bin", eepromBytes);
+    LoadThroughDialog(ID_WXTBOPENFLASH, flash);
+    LoadThroughDialog(ID_WXTBOPENEEPROM, eeprom);
+    ASSERT_EQ(U8(frame->FlashFilePath), flash);
+    ASSERT_EQ(U8(frame->EEPROMFilePath), eeprom);
+    frame->Move(centred.x - 100, centred.y - 20);
+    const wxPoint moved = frame->GetPosition();
+    ASSERT_NE(moved, centred);
+
+    Restart();
+    EXPECT_TRUE(fs::is_regular_file(SettingsPath()));
+    // The device comes back through a full record load: sizes, grid, fuses.
+    EXPECT_EQ(U8(frame->WxChoice1->GetStringSelection()), "ATmega328P");
+    EXPECT_EQ(U8(frame->DeviceName), "ATmega328P");
+    EXPECT_EQ(frame->FlashSize, 32768);
+    EXPECT_EQ(frame->FlashBuf.size(), 32768u);
+    EXPECT_EQ(frame->WxGridFlash->GetNumberRows(), 2048);
+    EXPECT_EQ(U8(frame->WxStaticText1->GetLabel()), "芯片特征字：1E950F");
+    EXPECT_EQ(U8(frame->WxStaFlashUsed->GetLabel()), "FLASH: 0/32768");
+    EXPECT_EQ(frame->FuseValue, frame->FuseDefault);
+    EXPECT_TRUE(frame->WxTreeCtrl1->GetCount() > 0);
+    for (size_t k = 0; k < ticks.size(); ++k)
+        EXPECT_EQ(StepBoxes()[k]->GetValue(), ticks[k]) << U8(StepBoxes()[k]->GetName());
+    EXPECT_TRUE(frame->WxChkSound->GetValue());
+    EXPECT_TRUE(frame->SoundEnabled);
+    EXPECT_EQ(frame->GetPosition(), moved);
+
+    // The files are named, marked as not loaded; the images stay blank and no
+    // path is held, so nothing claims bytes that are not there.
+    EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "上次：blink.bin（未加载）");
+    EXPECT_EQ(U8(frame->WxStaEEPROMPath->GetLabel()), "上次：table.bin（未加载）");
+    EXPECT_NE(frame->WxStaFlashPath->GetForegroundColour(), wxColour(0, 0, 255));
+    EXPECT_NE(U8(frame->WxStaFlashPath->GetToolTipText()).find(flash), std::string::npos);
+    EXPECT_TRUE(frame->FlashFilePath.empty());
+    EXPECT_TRUE(frame->EEPROMFilePath.empty());
+    EXPECT_EQ(frame->FlashDataLen, 0);
+    EXPECT_TRUE(AllErased(frame->FlashBuf));
+    EXPECT_TRUE(AllErased(frame->EEPROMBuf));
+    EXPECT_EQ(U8(frame->WxGridFlash->GetCellValue(0, 0)), "FF");
+
+    // The reload watch stays off: a changed file is not offered (a question
+    // would fail the test), and the image is left alone.
+    frame->WxChkReloadFlash->SetValue(true);
+    WriteFile("固件/blink.bin", Pattern(300, 3));
+    struct utimbuf later {};
+    later.actime = later.modtime = time(nullptr) + 30;
+    ASSERT_EQ(utime(flash.c_str(), &later), 0);
+    wxTimerEvent tick(*frame->WxTimer_sys);
+    for (int i = 0; i < 3; ++i) frame->WxTimer_sysTimer(tick);
+    EXPECT_TRUE(AllErased(frame->FlashBuf));
+    frame->WxChkReloadFlash->SetValue(false);
+
+    // One confirmation loads it: the open dialog proposes exactly that file.
+    const size_t before = dialogs.shown.size();
+    LoadThroughDialog(ID_WXTBOPENFLASH, flash);
+    ASSERT_EQ(dialogs.shown.size(), before + 1);
+    EXPECT_EQ(dialogs.shown.back().directory, WorkDir() + "/固件");
+    EXPECT_EQ(dialogs.shown.back().fileName, "blink.bin");
+    EXPECT_EQ(U8(frame->FlashFilePath), flash);
+    EXPECT_EQ(frame->FlashBuf[0], Pattern(300, 3)[0]);
+    EXPECT_EQ(frame->WxStaFlashPath->GetForegroundColour(), wxColour(0, 0, 255));
+    EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()).find("上次"), std::string::npos);
+    // A loaded memory's dialog proposes nothing, as before.
+    dialogs.Answer(wxID_CANCEL);
+    ClickTool(ID_WXTBOPENFLASH);
+    EXPECT_EQ(dialogs.shown.back().fileName, "");
+}
+
+TEST_F(Settings, ARememberedFileThatIsGoneIsShownAsGoneAndNotProposed) {
+    ChooseDevice("ATmega8");
+    const std::string eeprom = WriteFile("gone.bin", Pattern(16, 4));
+    LoadThroughDialog(ID_WXTBOPENEEPROM, eeprom);
+    ASSERT_EQ(U8(frame->EEPROMFilePath), eeprom);
+    CloseFrame();
+    fs::remove(eeprom);
+    StartFrame();
+    EXPECT_EQ(U8(frame->DeviceName), "ATmega8");
+    EXPECT_EQ(U8(frame->WxStaEEPROMPath->GetLabel()), "上次：gone.bin（已不存在）");
+    EXPECT_TRUE(frame->EEPROMFilePath.empty());
+    EXPECT_TRUE(AllErased(frame->EEPROMBuf));
+    EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "");
+    dialogs.Answer(wxID_CANCEL);
+    ClickTool(ID_WXTBOPENEEPROM);
+    EXPECT_EQ(dialogs.shown.back().fileName, "");
+}
+
+TEST_F(Settings, EachDeviceKeepsItsOwnLastFiles) {
+    const std::string m8 = WriteFile("m8.bin", Pattern(64, 5));
+    const std::string t85 = WriteFile("t85.bin", Pattern(64, 6));
+    ChooseDevice("ATmega8");
+    LoadThroughDialog(ID_WXTBOPENFLASH, m8);
+    ChooseDevice("ATtiny85");
+    // A device with nothing remembered shows nothing.
+    EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "");
+    LoadThroughDialog(ID_WXTBOPENFLASH, t85);
+    // Back on the first device its file is named again, not loaded.
+    ChooseDevice("ATmega8");
+    EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "上次：m8.bin（未加载）");
+    EXPECT_TRUE(frame->FlashFilePath.empty());
+    EXPECT_TRUE(AllErased(frame->FlashBuf));
+    Restart();
+    EXPECT_EQ(U8(frame->DeviceName), "ATmega8");
+    EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "上次：m8.bin（未加载）");
+    ChooseDevice("ATtiny85");
+    EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "上次：t85.bin（未加载）");
+}
+
+TEST_F(Settings, TheLastWindowToCloseWinsButKeepsTheOtherDevicesFiles) {
+    const std::string m8 = WriteFile("m8.bin", Pattern(64, 7));
+    const std::string t85 = WriteFile("t85.bin", Pattern(64, 8));
+    USBASPFrm* first = frame;
+    ChooseDevice("ATmega8");
+    LoadThroughDialog(ID_WXTBOPENFLASH, m8);
+    // A second window, started before the first closes.
+    auto* second = new USBASPFrm(nullptr);
+    second->Show();
+    frame = second;
+    ChooseDevice("ATtiny85");
+    LoadThroughDialog(ID_WXTBOPENFLASH, t85);
+    Toggle(second->WxChkChipErasure, true);
+    frame = first;
+    Toggle(first->WxChkReadID, true);
+    // The first closes, then the second.
+    wxWeakRef<USBASPFrm> firstRef(first), secondRef(second);
+    first->Close();
+    second->Close();
+    for (int i = 0; i < 100 && (firstRef.get() != nullptr || secondRef.get() != nullptr); ++i) {
+        wxTheApp->ProcessIdle();
+        wxTheApp->Yield(true);
+    }
+    ASSERT_EQ(firstRef.get(), nullptr);
+    ASSERT_EQ(secondRef.get(), nullptr);
+    StartFrame();
+    EXPECT_EQ(U8(frame->DeviceName), "ATtiny85");
+    EXPECT_TRUE(frame->WxChkChipErasure->GetValue());
+    EXPECT_FALSE(frame->WxChkReadID->GetValue());
+    EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "上次：t85.bin（未加载）");
+    // The first window's file for its device survives the second's save.
+    ChooseDevice("ATmega8");
+    EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "上次：m8.bin（未加载）");
+}
+
+TEST_F(Settings, APositionHangingOffTheScreenIsPulledOntoIt) {
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const wxSize size = frame->GetSize();
+    DestroyFrame();
+    struct Case {
+        wxPoint stored, shown;
+    };
+    const Case cases[] = {
+        {{area.x - 300, area.y + 50}, {area.x, area.y + 50}},
+        {{area.GetRight() - 100, area.y + 10},
+         {area.x + area.width - size.GetWidth(), area.y + 10}},
+        {{area.x + 20, area.GetBottom() - 50},
+         {area.x + 20, area.y + area.height - size.GetHeight()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored.x) + "," + std::to_string(c.stored.y));
+        fs::create_directories(fs::path(SettingsPath()).parent_path());
+        std::ofstream(SettingsPath())
+            << "[Window]\nX=" << c.stored.x << "\nY=" << c.stored.y << "\n";
+        StartFrame();
+        EXPECT_EQ(frame->GetPosition(), c.shown);
+        DestroyFrame();
+    }
+}
+
+// Settings files that cannot be used, or hold values that do not pass: the
+// window starts as on a first start for what was ignored, and stderr has one
+// line about the file.
+struct BadFile {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    bool soundKept;  // the file's valid "Sound=1" still counts
+};
+
+TEST_F(Settings, AFileThatCannotBeUsedIsIgnoredWithOneLineOnStderr) {
+    const wxPoint centred = frame->GetPosition();
+    DestroyFrame();
+    auto write = [](const std::string& path, const std::string& bytes) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    std::string garbage;
+    std::mt19937 random(11);
+    for (int i = 0; i < 600; ++i) garbage += static_cast<char>(random() % 256);
+    const BadFile cases[] = {
+        {"garbage bytes", [&](const std::string& p) { write(p, garbage); }, false},
+        {"text that is no settings file",
+         [&](const std::string& p) { write(p, "Device=ATmega328P\nSound=1\n]]] not a line\n"); },
+         false},
+        {"wrong values",
+         [&](const std::string& p) {
+             write(p,
+                   "Device=ATmega9999\nSound=1\n[Steps]\nReadID=abc\n"
+                   "[Window]\nX=-90000\nY=-90000\n");
+         },
+         true},
+        {"a folder where the file should be",
+         [&](const std::string& p) { fs::create_directories(p); }, false},
+    };
+    for (const BadFile& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove_all(ConfigHome(), ignored);
+        c.make(SettingsPath());
+        testing::internal::CaptureStderr();
+        StartFrame();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(SettingsPath()), std::string::npos) << err;
+        EXPECT_TRUE(dialogs.shown.empty());
+        if (c.soundKept) {
+            EXPECT_TRUE(frame->WxChkSound->GetValue());
+            EXPECT_NE(err.find("Steps/ReadID=abc"), std::string::npos) << err;
+            Toggle(frame->WxChkSound, false);
+        }
+        ExpectFirstStart(centred);
+        DestroyFrame();
+    }
+}
+
+TEST_F(Settings, AnUnreadableFileIsIgnored) {
+    const wxPoint centred = frame->GetPosition();
+    DestroyFrame();
+    fs::create_directories(fs::path(SettingsPath()).parent_path());
+    std::ofstream(SettingsPath()) << "Device=ATmega328P\n";
+    ASSERT_EQ(chmod(SettingsPath().c_str(), 0), 0);
+    // Root reads it whatever its mode says; the folder case covers root.
+    if (access(SettingsPath().c_str(), R_OK) == 0) GTEST_SKIP() << "running as root";
+    testing::internal::CaptureStderr();
+    StartFrame();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    ExpectFirstStart(centred);
+}
+
+TEST_F(Settings, AFailedSaveCostsOneLineOnStderrAndNothingElse) {
+    // A file where the settings folder should be.
+    std::ofstream(ConfigHome()) << "in the way";
+    Toggle(frame->WxChkSound, true);
+    testing::internal::CaptureStderr();
+    CloseFrame();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(FrameAlive());
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("not written"), std::string::npos) << err;
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(Settings, ABrokenFileIsReplacedByTheNextSave) {
+    DestroyFrame();
+    fs::create_directories(fs::path(SettingsPath()).parent_path());
+    std::ofstream(SettingsPath(), std::ios::binary) << std::string("\0\1\2garbage", 10);
+    testing::internal::CaptureStderr();
+    StartFrame();
+    testing::internal::GetCapturedStderr();
+    ChooseDevice("AT89S52");
+    testing::internal::CaptureStderr();
+    Restart();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(U8(frame->DeviceName), "AT89S52");
+}
+
+}  // namespace
