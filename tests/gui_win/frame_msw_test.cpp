@@ -1,6 +1,6 @@
 // The real frame on wxMSW, under Wine: its title and device list, a HEX file
 // given to the flash load dialog (through the dialog answerer) reaching the
-// grid, and a signature read with no programmer on the bus.
+// grid, a signature read with no programmer on the bus, the page "关于".
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/grid.h>
@@ -84,6 +84,21 @@ TEST_F(FrameOnWindows, ASignatureReadWithoutAProgrammerSaysSo) {
     EXPECT_EQ(dialogs.shown[0].message, "编程器未连接，请检查！");
     EXPECT_EQ(dialogs.shown[0].caption, "出错了！");
     EXPECT_TRUE(HasErrorIcon(dialogs.shown[0].style));
+}
+
+// The page "关于" names Windows paths and the Windows driver.
+TEST_F(FrameOnWindows, TheAboutPageNamesWindowsPathsAndTheDriver) {
+    frame->RefreshAbout();
+    const std::string text = U8(frame->WxEdit5->GetValue());
+    const std::string chips = std::to_string(ShippedChips().size());
+    EXPECT_NE(text.find("器件库：" + WorkDir() + "\\device.xml（" + chips + " 种芯片）"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("设置文件：" + ConfigHome() + "\\Lorvane\\settings.ini"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("编程器：未找到"), std::string::npos) << text;
+    EXPECT_NE(text.find("Zadig"), std::string::npos) << text;
+    EXPECT_EQ(text.find("udev"), std::string::npos) << text;
 }
 
 }  // namespace

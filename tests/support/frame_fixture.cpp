@@ -17,6 +17,13 @@ void YieldFor(int ms) {
 
 namespace {
 
+// Where the settings file's place comes from (platform/settings_path*.cpp).
+#ifdef _WIN32
+const wxString kConfigHomeVariable = wxS("APPDATA");
+#else
+const wxString kConfigHomeVariable = wxS("XDG_CONFIG_HOME");
+#endif
+
 // A new folder of this process's own under the system's temporary folder.
 std::string NewWorkDir() {
     static int counter = 0;
@@ -51,8 +58,9 @@ void FrameTest::SetUp() {
     fs::current_path(workDir_);
     // Settings are read and written in the test's own folder, never in the
     // home of whoever runs the tests: every case starts with nothing stored.
-    if (const char* old = getenv("XDG_CONFIG_HOME")) oldConfigHome_ = old;
-    setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
+    wxString old;
+    if (wxGetEnv(kConfigHomeVariable, &old)) oldConfigHome_ = std::string(old.utf8_str());
+    wxSetEnv(kConfigHomeVariable, wxString::FromUTF8(ConfigHome().c_str()));
 
     lorvane::SetToneObserver([this](unsigned hz, unsigned ms) {
         std::lock_guard<std::mutex> lock(tonesMutex_);
@@ -79,9 +87,9 @@ void FrameTest::TearDown() {
     lorvane::SetToneObserver(nullptr);
     if (!oldDir_.empty()) fs::current_path(oldDir_);
     if (oldConfigHome_)
-        setenv("XDG_CONFIG_HOME", oldConfigHome_->c_str(), 1);
+        wxSetEnv(kConfigHomeVariable, wxString::FromUTF8(oldConfigHome_->c_str()));
     else
-        unsetenv("XDG_CONFIG_HOME");
+        wxUnsetEnv(kConfigHomeVariable);
     std::error_code ignored;
     if (!workDir_.empty()) fs::remove_all(workDir_, ignored);
 }
