@@ -164,6 +164,7 @@ TestBed::TestBed(const std::string& chip, const FaultPlan& faults) : impl_(new I
     impl_->nodes.push_back(std::move(n));
     impl_->ensureRootHub(1);
     if (!faults.noProgrammer) impl_->putOnBus(*impl_->nodes.back());
+    setNodeAccessBed(impl_.get());
 }
 
 TestBed::~TestBed() {
@@ -172,6 +173,7 @@ TestBed::~TestBed() {
     // ever on its next ioctl, so the handlers stay alive and answer ENODEV, as
     // for a device pulled out; only the test bed's files go.
     std::string root = rootDir();
+    releaseNodeAccessBed(impl_.get());
     {
         std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
         for (auto& n : impl_->nodes) n->model->setPresent(false);
@@ -352,6 +354,17 @@ void TestBed::setMaxClockOption(int k, int dev) {
 void TestBed::setReadOnlyNode(bool on, int dev) {
     std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
     impl_->node(dev).readOnly = on;
+}
+void TestBed::setUnreadableNode(bool on, int dev) {
+    std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
+    impl_->node(dev).unreadable = on;
+}
+void TestBed::refuseOpens(const std::string& devnode, int error) {
+    std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
+    if (error == 0)
+        impl_->refusedOpens.erase(devnode);
+    else
+        impl_->refusedOpens[devnode] = error;
 }
 void TestBed::passHostTime(unsigned ms) {
     std::lock_guard<std::recursive_mutex> lock(impl_->mutex);

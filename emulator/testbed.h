@@ -92,11 +92,20 @@ public:
     void timeoutAt(int request, int dev = 0);     // 0 = none
     void shortReplyAt(int request, int dev = 0);  // 0 = none
     void setMaxClockOption(int k, int dev = 0);   // -1 = any
+    // Node permissions, as the kernel enforces them for a user other than
+    // root (the tests run as root, to whom every node opens): open(2) of the
+    // node is refused in this process (node_access.cpp).
     // A node the user may read but not write (no udev rule; Debian makes USB
-    // nodes 0664): libusb 0.1 falls back to opening it read-only, and the
-    // kernel answers every usbfs ioctl on such a file with EPERM. Applies to
-    // handles already open too.
+    // nodes 0664): opening it for writing fails with EACCES, so libusb 0.1
+    // falls back to opening it read-only, and the kernel answers every usbfs
+    // ioctl on such a file with EPERM (handles already open too); libusb-1.0
+    // fails to open it.
     void setReadOnlyNode(bool on, int dev = 0);
+    // A node the user may not even read: every open fails with EACCES.
+    void setUnreadableNode(bool on, int dev = 0);
+    // Every open(2) of `devnode` (e.g. "/dev/bus/usb/001/002") fails with
+    // errno `error`; 0 clears.
+    void refuseOpens(const std::string& devnode, int error);
     // Timeouts of libusb 0.1 requests complete at once with ETIMEDOUT (the
     // virtual clock is charged); with real timeouts they take the request's
     // own timeout in wall time. libusb 1.0 URBs always wait for the client's

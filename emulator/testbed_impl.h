@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <deque>
+#include <map>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +24,7 @@ struct Node {
     UMockdevIoctlBase* handler = nullptr;
     bool onBus = false;
     bool readOnly = false;        // opened without write access: every ioctl gets EPERM
+    bool unreadable = false;      // the user may not open the node at all
     std::deque<gulong> reapable;  // URBs completed and waiting for REAPURB
     struct HungUrb {
         gulong addr;
@@ -40,6 +43,7 @@ struct TestBed::Impl {
     bool realTimeouts = false;
 
     std::vector<std::unique_ptr<Node>> hubs;
+    std::map<std::string, int> refusedOpens;  // device node path -> errno of open(2)
 
     Node& node(int dev);
     void ensureRootHub(int bus);
@@ -49,5 +53,9 @@ struct TestBed::Impl {
 
 // Connects the ioctl handler of `n` (usbfs_handler.cpp).
 UMockdevIoctlBase* makeUsbfsHandler(Node& n);
+
+// The bed whose nodes open(2) checks (node_access.cpp): the newest one.
+void setNodeAccessBed(TestBed::Impl* bed);
+void releaseNodeAccessBed(TestBed::Impl* bed);
 
 }  // namespace lorvane::emu

@@ -14,6 +14,7 @@
 
 #include "frame/file_name_text.h"
 #include "frame/settings_store.h"
+#include "memory/frame_dialog_folder.h"
 #include "frame/utf8_text.h"
 #include "memory/shown_path.h"
 #include "platform/window_place.h"
@@ -58,6 +59,12 @@ void RestoreTicksAndPosition(USBASPFrm& f) {
     const auto boxes = StepBoxes(f);
     for (size_t k = 0; k < boxes.size(); ++k) boxes[k]->SetValue(f.Remembered.steps[k]);
     f.WxChkSound->SetValue(f.Remembered.sound);
+    // The dialogs of a memory start beside the file last used for it, as
+    // they would after loading it in this run.
+    for (const auto which : {USBASPFrm::FLASH, USBASPFrm::EEPROM}) {
+        const wxString path = RememberedFile(f, which);
+        if (!path.empty()) lorvane::NoteFileUsed(f, which, path);
+    }
     if (!f.Remembered.position) return;
     std::vector<lorvane::ScreenRect> displays;
     for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {

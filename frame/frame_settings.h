@@ -6,7 +6,8 @@
 
 #include "frame/USBASPFrm.h"
 
-// The remembered step ticks and sound box on their boxes, and the window
+// The remembered step ticks and sound box on their boxes, the dialogs of
+// each memory beside the selected device's remembered file, and the window
 // where it was, kept on a display there is now.
 void RestoreTicksAndPosition(USBASPFrm& frame);
 

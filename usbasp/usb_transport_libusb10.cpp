@@ -85,7 +85,19 @@ UsbFindResult OpenFirstListed(libusb_device** list, ssize_t count, UsbIdsAccepte
 
 }  // namespace
 
+// One context that lives as long as the process keeps the library's own
+// start-up work (its event monitor on Linux, the driver DLLs on Windows) from
+// being done again with each discovery's context.
+void KeepLibraryStarted() {
+    static libusb_context* anchor = [] {
+        libusb_context* ctx = nullptr;
+        return libusb_init(&ctx) == 0 ? ctx : nullptr;
+    }();
+    (void)anchor;
+}
+
 UsbFindResult usbOpenFirst(UsbIdsAccepted accepted, UsbDevice** out) {
+    KeepLibraryStarted();
     UsbDevice dev;
     if (libusb_init(&dev.context) != 0) return UsbFindResult::NotFound;  // no USB at all
     libusb_device** list = nullptr;

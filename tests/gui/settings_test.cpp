@@ -156,6 +156,12 @@ TEST_F(Settings, ASecondStartRestoresWhatTheFirstLeftAndLoadsNoFile) {
     EXPECT_EQ(frame->FlashBuf[0], Pattern(300, 3)[0]);
     EXPECT_EQ(frame->WxStaFlashPath->GetForegroundColour(), wxColour(0, 0, 255));
     EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()).find("上次"), std::string::npos);
+    // The EEPROM's save dialog starts beside its remembered file.
+    dialogs.Answer(wxID_CANCEL);
+    wxCommandEvent save(wxEVT_MENU, ID_MENU_SAVE_EEPROM_BIN);
+    save.SetEventObject(frame);
+    frame->ProcessWindowEvent(save);
+    EXPECT_EQ(dialogs.shown.back().directory, WorkDir() + "/data");
     // A loaded memory's dialog proposes nothing, as before.
     dialogs.Answer(wxID_CANCEL);
     ClickTool(ID_WXTBOPENFLASH);

@@ -54,6 +54,18 @@ TEST_F(AboutPage, FollowsTheProgrammerBetweenShowings) {
     EXPECT_NE(text.find("编程器：已找到，但当前用户没有访问权限"), std::string::npos) << text;
 }
 
+TEST_F(AboutPage, GivesTheSerialOfAProgrammerThatHasOne) {
+    bed->unplug();
+    lorvane::emu::NodeInfo other;
+    other.devnum = 3;
+    other.serial = "LV-0042";
+    bed->addDevice(other);
+    const std::string text = Shown();
+    EXPECT_NE(text.find("编程器：www.fischl.de USBasp（USB 16C0:05DC，版本 1.04，序列号 LV-0042）"),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(AboutPage, IsWrittenAtStartWithoutAnotherDiscovery) {
     // The constructor's own discovery found the programmer; the page already says so.
     const std::string text = U8(frame->WxEdit5->GetValue());

@@ -2,8 +2,6 @@
 // programmer is not connected gets a second line on how to allow access.
 // Both ways the window reaches it: the signature check and the start of a
 // chip operation.
-#include <filesystem>
-
 #include "tests/gui_chip/chip_frame_fixture.h"
 
 namespace {
@@ -24,10 +22,10 @@ struct Situation {
 void ReadOnlyNode(lorvane::emu::TestBed& bed) {
     bed.setReadOnlyNode(true);
 }
-// A node the user cannot read either: libusb 0.1 does not list it (as root,
-// the tests make it go from the directory; sysfs still lists the device).
+// A node the user cannot read either: libusb 0.1 does not list it (sysfs
+// still does), libusb-1.0 fails to open it.
 void UnreadableNode(lorvane::emu::TestBed& bed) {
-    std::filesystem::remove(bed.rootDir() + "/dev/bus/usb/001/002");
+    bed.setUnreadableNode(true);
 }
 void Unplugged(lorvane::emu::TestBed& bed) {
     bed.unplug();

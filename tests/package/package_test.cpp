@@ -474,10 +474,15 @@ Session RunUnpacked(const fs::path& root, const fs::path& workdir, const std::st
     const fs::path program = root / "usr/bin/lorvane";
     const fs::path report = root / (tag + ".tsv"), log = root / (tag + ".log");
     Session s;
-    s.run = Shell("timeout 240 /usr/bin/python3 " + Quote(LORVANE_ATSPI_SESSION) + " --runner " +
-                  Quote(LORVANE_VIRTUAL_USBASP) + " --chip ATmega8 --log " + Quote(log) +
-                  " --workdir " + Quote(workdir) + " --out " + Quote(report) + " -- " +
-                  Quote(program) + (args.empty() ? "" : " " + args));
+    // Settings of its own, none to start with: a first start, and nothing
+    // written into the home of whoever runs the tests.
+    const fs::path config = root / ("config-" + tag);
+    fs::remove_all(config);
+    s.run =
+        Shell("env XDG_CONFIG_HOME=" + Quote(config) + " timeout 240 /usr/bin/python3 " +
+              Quote(LORVANE_ATSPI_SESSION) + " --runner " + Quote(LORVANE_VIRTUAL_USBASP) +
+              " --chip ATmega8 --log " + Quote(log) + " --workdir " + Quote(workdir) + " --out " +
+              Quote(report) + " -- " + Quote(program) + (args.empty() ? "" : " " + args));
     for (const std::string& line : Lines(ReadFile(report))) {
         std::vector<std::string> f;
         std::istringstream in(line);
@@ -547,6 +552,9 @@ TEST_F(UnpackedProgram, StartedElsewhereListsThePackagedDevicesAndReadsTheProgra
                              "SETUP C0 03 30 00 01 00 04 00 -> 4 [transmit] IN: 00 30 00 93",
                              "SETUP C0 03 30 00 02 00 04 00 -> 4 [transmit] IN: 00 30 00 07"})
         EXPECT_NE(s.requests.find(read), std::string::npos) << read << " not in:\n" << s.requests;
+    // The exit tool saved the settings where XDG_CONFIG_HOME points.
+    const std::string settings = ReadFile(root / "config-plain/lorvane/settings.ini");
+    EXPECT_NE(settings.find("Device=" + first.at("name") + "\n"), std::string::npos) << settings;
 }
 
 // A device.xml in the working directory is read instead of the package's.

@@ -67,10 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                        b.addDevice(other);
                    },
                    kNotFound, kNotFound},
-        AccessCase{"read_only_node", [](TestBed& b) { SetNodeReadOnly(b, true); }, kDenied,
-                   kDenied},
-        AccessCase{"unreadable_node", [](TestBed&) { MakeNodeUnreadable(); }, kUnlistedDenied,
-                   kDenied},
+        AccessCase{"read_only_node", [](TestBed& b) { b.setReadOnlyNode(true); }, kDenied, kDenied},
+        AccessCase{"unreadable_node", [](TestBed& b) { b.setUnreadableNode(true); },
+                   kUnlistedDenied, kDenied},
         AccessCase{"open_refused_eacces", [](TestBed&) { RefuseOpen("001", "002", EACCES); },
                    kDenied, kDenied},
         // libusb-1.0 reports every refused open(2) but EACCES as
@@ -82,9 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, AProgrammerMadeWritableIsOpenedByTheNextDiscovery) {
-    SetNodeReadOnly(*bed, true);
+    bed->setReadOnlyNode(true);
     ASSERT_EQ(usbasp_open(), USBASP_OPEN_FAILED);
-    SetNodeReadOnly(*bed, false);
+    bed->setReadOnlyNode(false);
     EXPECT_EQ(usbasp_open(), USBASP_OPENED);
     EXPECT_EQ(usbaspLastOpenFailure(), UsbaspOpenFailure::None);
     unsigned char b[4] = {0x30, 0x00, 0x00, 0x00};
@@ -95,7 +94,7 @@ TEST_F(LinkTest, AProgrammerMadeWritableIsOpenedByTheNextDiscovery) {
 // Check and reset rediscover first: on a read-only node they send nothing,
 // not even the connect that follows a discovery into an empty slot.
 TEST_F(LinkTest, CheckAndResetOnAReadOnlyNodeSendNothing) {
-    SetNodeReadOnly(*bed, true);
+    bed->setReadOnlyNode(true);
     EXPECT_EQ(usbaspCheck(), USBASP_OPEN_FAILED);
     EXPECT_FALSE(mcuResert());
     EXPECT_EQ(usbaspLastOpenFailure(), UsbaspOpenFailure::AccessDenied);

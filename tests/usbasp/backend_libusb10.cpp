@@ -18,16 +18,17 @@ namespace lorvane::test {
 const Backend kBackend = Backend::Libusb10;
 
 namespace {
-bool refusing = false;
+std::string refusedNode;
 }
 
 // libusb-1.0 reads descriptors from sysfs and opens the node only for
 // libusb_open, so refusing the node's open(2) refuses exactly that.
 void RefuseOpen(const char* bus, const char* devnum, int error) {
-    if (refusing) ClearNodeRefusals();
-    refusing = bus[0] != '\0';
-    if (refusing)
-        RefuseNodeOpens(("/dev/bus/usb/" + std::string(bus) + "/" + devnum).c_str(), error, false);
+    lorvane::emu::TestBed* bed = CurrentBed();
+    if (bed == nullptr) return;
+    if (!refusedNode.empty()) bed->refuseOpens(refusedNode, 0);
+    refusedNode = bus[0] == '\0' ? "" : "/dev/bus/usb/" + std::string(bus) + "/" + devnum;
+    if (!refusedNode.empty()) bed->refuseOpens(refusedNode, error);
 }
 
 std::vector<std::pair<int, int>> LibraryListOrder() {
@@ -55,7 +56,8 @@ std::vector<std::pair<int, int>> LibraryListOrder() {
 // is about to wait while the bed holds a hung request, the process's
 // monotonic clock jumps to the deadline and the timer is made to fire now:
 // libusb then cancels the URB exactly as after the real wait, and the bed
-// charges its clock the (virtual) time the request hung.
+// charges its clock the (virtual) time the request hung. When libusb disarms
+// its timer, no deadline is left and the clock returns to real time.
 namespace {
 
 template <typename Fn>
@@ -143,7 +145,11 @@ extern "C" int timerfd_settime(int fd, int flags, const itimerspec* value, itime
     if (slot < 0 || value == nullptr) return RealSetTime(fd, flags, value, old);
     const int64_t at = Ns(value->it_value);
     if (at == 0) {
+        // No timeout pending: libusb holds no deadline now, and the clock
+        // goes back to real time, so that the jump stays out of every other
+        // measurement (the test's own duration included).
         timerDeadline[slot].store(0);
+        skippedNs.store(0);
         return RealSetTime(fd, flags, value, old);
     }
     timespec now;

@@ -11,7 +11,7 @@ namespace lorvane::test {
 namespace {
 
 TEST_F(LinkTest, LibusbOpensAReadOnlyNodeAndItsRequestsAreRefused) {
-    SetNodeReadOnly(*bed, true);
+    bed->setReadOnlyNode(true);
     usb_init();
     usb_find_busses();
     usb_find_devices();

@@ -27,11 +27,11 @@ int OpenProgrammer(libusb_context* ctx) {
 }
 
 TEST_F(LinkTest, LibusbListsANodeItMayNotWriteAndRefusesToOpenIt) {
-    SetNodeReadOnly(*bed, true);
+    bed->setReadOnlyNode(true);
     libusb_context* ctx = nullptr;
     ASSERT_EQ(libusb_init(&ctx), 0);
     EXPECT_EQ(OpenProgrammer(ctx), LIBUSB_ERROR_ACCESS);
-    SetNodeReadOnly(*bed, false);
+    bed->setReadOnlyNode(false);
     EXPECT_EQ(OpenProgrammer(ctx), 0);
     libusb_exit(ctx);
     EXPECT_EQ(OpenDeviceFiles(*bed), 0u);

@@ -24,7 +24,7 @@ enum class Backend { Libusb01, Libusb10 };
 extern const Backend kBackend;
 
 class LinkTest : public ::testing::Test {
-    friend const lorvane::emu::TestBed* CurrentBed();
+    friend lorvane::emu::TestBed* CurrentBed();
 
 protected:
     void SetUp() override;
@@ -51,17 +51,8 @@ inline Packet DisconnectPacket() {
 // (names as in the path, e.g. "001", "002") fail with errno `error` until
 // cleared with empty names: libusb 0.1's usb_open fails with that errno (as
 // builds do that refuse the open themselves), libusb-1.0's open(2) of the node
-// does, which it reports in its own codes.
+// does (TestBed::refuseOpens), which it reports in its own codes.
 void RefuseOpen(const char* bus, const char* devnum, int error = EBUSY);
-
-// Node permissions as the kernel enforces them for a user other than root
-// (the tests run as root, to whom every node opens). Cleared by TearDown.
-// A node the user may read but not write (no udev rule; Debian makes USB
-// nodes 0664): opening it for writing fails with EACCES, and the test bed
-// refuses every ioctl on a handle opened read-only with EPERM.
-void SetNodeReadOnly(lorvane::emu::TestBed& bed, bool on);
-// A node the user may not even read: every open fails with EACCES.
-void MakeNodeUnreadable();
 
 // Files of this process open on the test bed's USB device nodes.
 size_t OpenDeviceFiles(const lorvane::emu::TestBed& bed);
@@ -71,10 +62,6 @@ size_t OpenDeviceFiles(const lorvane::emu::TestBed& bed);
 std::vector<std::pair<int, int>> LibraryListOrder();
 
 // The test bed of the running test, or null between tests.
-const lorvane::emu::TestBed* CurrentBed();
-
-// Node-level refusals (link_fixture.cpp), for the backend files.
-void RefuseNodeOpens(const char* path, int error, bool writeOnly);
-void ClearNodeRefusals();
+lorvane::emu::TestBed* CurrentBed();
 
 }  // namespace lorvane::test

@@ -135,6 +135,32 @@ TEST_F(LinkTest, OneBufferCarriesTheCommandOutAndTheReplyBack) {
     EXPECT_EQ(b[3], 0x93);  // ATmega8 signature byte 1
 }
 
+// Both data stages, judged by the chip: a page written through the link is in
+// the virtual chip's flash, and reads back the same through the link.
+TEST_F(LinkTest, AWrittenPageLandsInTheChipAndReadsBack) {
+    ASSERT_EQ(usbasp_open(), USBASP_OPENED);
+    usbaspInitialize(0, 1);
+    const unsigned char zero[4] = {0, 0, 0, 0};
+    unsigned char r[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    ASSERT_EQ(usbaspTransmit(USBASP_FROM_DEVICE, USBASP_FUNC_ENABLEPROG, zero, r, 4), 1);
+    ASSERT_EQ(r[0], 0);
+    std::vector<uint8_t> page(64);  // one ATmega8 page
+    for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint8_t>(0x5A ^ (i * 7));
+    // At 0x40, page size 64, FIRST and LAST: the firmware burns the page.
+    const unsigned char header[4] = {0x40, 0x00, 0x40, 0x03};
+    ASSERT_EQ(usbaspTransmit(USBASP_TO_DEVICE, USBASP_FUNC_WRITEFLASH, header, page.data(), 64),
+              64);
+    const std::vector<uint8_t> flash = bed->flash();
+    EXPECT_EQ(std::vector<uint8_t>(flash.begin() + 0x40, flash.begin() + 0x80), page);
+    EXPECT_EQ(flash[0x3F], 0xFF);
+    EXPECT_EQ(flash[0x80], 0xFF);
+
+    const unsigned char at[4] = {0x40, 0x00, 0, 0};
+    std::vector<uint8_t> back(64);
+    ASSERT_EQ(usbaspTransmit(USBASP_FROM_DEVICE, USBASP_FUNC_READFLASH, at, back.data(), 64), 64);
+    EXPECT_EQ(back, page);
+}
+
 TEST_F(LinkTest, EveryRequestWaitsFiveSecondsBeforeTimingOut) {
     ASSERT_EQ(usbasp_open(), USBASP_OPENED);
     bed->timeoutAt(1);
