@@ -10,6 +10,7 @@
 #include "frame/utf8_text.h"
 #include "platform/command_line.h"
 #include "platform/interface_language.h"
+#include "platform/program_arguments.h"
 #include "platform/working_dir.h"
 
 wxIMPLEMENT_APP_NO_MAIN(USBASPFrmApp);
@@ -20,7 +21,7 @@ wxString USBASPFrmApp::StartFile;
 // answer without a display, and GTK never sees the arguments.
 int main(int argc, char** argv) {
     const lorvane::CommandLine line = lorvane::parseCommandLine(
-        std::vector<std::string>(argv + 1, argv + argc), lorvane::WorkingDirectory());
+        lorvane::programArguments(argc, argv), lorvane::WorkingDirectory());
     switch (line.action) {
         case lorvane::CommandLine::Action::kHelp:
             std::fputs(lorvane::usageText().c_str(), stdout);

@@ -1,4 +1,10 @@
-# Imported targets for the Debian packages Lorvane builds on.
+# Imported targets for the Debian packages Lorvane builds on; the Windows
+# build has its own.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/DependenciesWindows.cmake)
+  return()
+endif()
+
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 
@@ -13,7 +19,7 @@ add_library(lorvane::wx ALIAS lorvane_wx)
 
 # The toolkit under wxGTK, for the few things wx does not offer (frame/*_gtk.cpp).
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
-add_library(lorvane::gtk ALIAS PkgConfig::GTK3)
+add_library(lorvane::toolkit ALIAS PkgConfig::GTK3)
 
 find_path(TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
 find_library(TINYXML_LIBRARY tinyxml REQUIRED)
@@ -58,4 +64,4 @@ if(libusb10 IN_LIST LORVANE_USB_BACKENDS)
 endif()
 
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
-add_library(lorvane::alsa ALIAS PkgConfig::ALSA)
+add_library(lorvane::sound ALIAS PkgConfig::ALSA)

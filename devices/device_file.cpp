@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <sstream>
@@ -43,7 +44,8 @@ constexpr std::size_t kLongestSequence = 4;
 // The whole file, or false when it cannot be read or is larger than
 // kMaxDeviceFileSize (read no further than that).
 bool readBounded(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
+    // u8path: the name is UTF-8 on Windows too, where a narrow name is ANSI.
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     if (!in) return false;
     char block[64 * 1024];
     while (in.read(block, sizeof block) || in.gcount() > 0) {

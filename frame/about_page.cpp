@@ -4,6 +4,7 @@
 #include "frame/about_page.h"
 
 #include "frame/USBASPFrm.h"
+#include "frame/about_help.h"
 #include "frame/utf8_text.h"
 #include "platform/command_line.h"
 #include "memory/transfer_monitor.h"
@@ -33,7 +34,7 @@ wxString ProgrammerLine(UsbaspOpenFailure failure, bool identified, const Usbasp
     if (lorvane::usbaspClaimed()) return wxS("编程器：正在使用中");
     switch (failure) {
         case UsbaspOpenFailure::AccessDenied:
-            return wxS("编程器：已找到，但当前用户没有访问权限（见下面的 udev 规则）");
+            return wxString(wxS("编程器：已找到，但当前用户没有访问权限")) + AccessHint();
         case UsbaspOpenFailure::OpenFailed:
             return wxS("编程器：已找到，但无法打开");
         case UsbaspOpenFailure::None:
@@ -42,14 +43,6 @@ wxString ProgrammerLine(UsbaspOpenFailure failure, bool identified, const Usbasp
     }
     return wxS("编程器：未找到（请检查 USB 连接）");
 }
-
-const wxChar* const kHelp =
-    wxS("帮助\n"
-        "· 普通用户使用编程器需要 udev 规则：安装 lorvane 软件包，或将 "
-        "packaging/60-lorvane-usbasp.rules 复制到 /etc/udev/rules.d/，然后重新插拔编程器。\n"
-        "· 没有编程器也能试用：在源码目录运行 scripts/run --virtual ATmega8，"
-        "程序连接的是带一片虚拟芯片的虚拟编程器。\n"
-        "· 写熔丝位前程序会读取芯片当前的熔丝位；可能使编程器再也无法连接芯片的写入会先询问。");
 
 }  // namespace
 
@@ -63,7 +56,7 @@ wxString AboutText(const USBASPFrm& f) {
     text += DeviceFileLine(f) + wxS("\n");
     text += ProgrammerLine(usbaspLastOpenFailure(), identified, id) + wxS("\n");
     text += wxS("设置文件：") + f.SettingsFile + wxS("\n\n");
-    text += kHelp;
+    text += AboutHelpText();
     return text;
 }
 

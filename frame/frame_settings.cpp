@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "frame/file_name_text.h"
 #include "frame/settings_store.h"
 #include "memory/frame_dialog_folder.h"
 #include "frame/utf8_text.h"
@@ -40,7 +41,7 @@ wxString RememberedFile(const USBASPFrm& f, USBASPFrm::FlashEEPROM which) {
 
 bool IsFile(const wxString& path) {
     std::error_code error;
-    return std::filesystem::is_regular_file(std::string(path.fn_str()), error);
+    return std::filesystem::is_regular_file(std::filesystem::u8path(FileNameBytes(path)), error);
 }
 
 constexpr std::size_t kHintNameLength = 20;

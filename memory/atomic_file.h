@@ -18,7 +18,7 @@ enum class FileWriteStep {
 
 struct FileWriteOutcome {
     FileWriteStep failedAt = FileWriteStep::Done;
-    int error = 0;  // errno of the failing call
+    int error = 0;  // errno of the failing call (GetLastError on Windows)
     bool ok() const { return failedAt == FileWriteStep::Done; }
 };
 

@@ -3,14 +3,15 @@
 
 #include <string>
 
+#include "frame/file_name_text.h"
 #include "platform/dialog_folder.h"
 
 namespace lorvane {
 
 wxString DialogFolder(const USBASPFrm& f, USBASPFrm::FlashEEPROM which) {
     const wxString& last = which == USBASPFrm::FLASH ? f.FlashLastFile : f.EEPROMLastFile;
-    const std::string folder = dialogFolderOfProcess(std::string(last.fn_str()));
-    return wxString(folder.c_str(), *wxConvFileName);
+    const std::string folder = dialogFolderOfProcess(FileNameBytes(last));
+    return FileNameFromBytes(folder);
 }
 
 void NoteFileUsed(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path) {

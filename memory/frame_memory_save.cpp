@@ -8,6 +8,7 @@
 
 #include "devices/frame_image_grid.h"
 #include "frame/control_ids.h"
+#include "frame/file_name_text.h"
 #include "memory/atomic_file.h"
 #include "memory/frame_dialog_folder.h"
 #include "memory/frame_transfer_start.h"
@@ -84,7 +85,7 @@ void SaveGridContent(USBASPFrm& f, int menuId) {
         GridBytes(target.which == USBASPFrm::FLASH ? f.WxGridFlash : f.WxGridEEPROM);
     const std::vector<unsigned char> none;
     const FileWriteOutcome out = writeFileAtomically(
-        std::string(path.fn_str()), FileBytes(shown != nullptr ? *shown : none, target.hex));
+        FileNameBytes(path), FileBytes(shown != nullptr ? *shown : none, target.hex));
     if (!out.ok()) {
         wxMessageBox(wxString::Format(wxS("保存文件失败：%s\n%s"), path,
                                       wxSysErrorMsgStr(static_cast<unsigned long>(out.error))),

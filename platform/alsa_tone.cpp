@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/alsa_tone.h"
 
+#include "platform/sine_wave.h"
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -21,9 +23,6 @@ using Clock = std::chrono::steady_clock;
 // A short device buffer keeps the end of the tone close to the moment the
 // last samples were written, so the pause after it starts on time.
 constexpr unsigned kLatencyUs = 30000;
-constexpr double kAmplitude = 0.3 * 32767.0;
-// Fading in and out over 3 ms keeps short tones free of clicks.
-constexpr std::size_t kRampFrames = kToneSampleRate * 3 / 1000;
 constexpr std::size_t kChunkFrames = 1024;
 
 void QuietErrorHandler(const char*, int, const char*, int, const char*, ...) {}
@@ -39,32 +38,6 @@ struct PcmCloser {
     void operator()(snd_pcm_t* pcm) const { snd_pcm_close(pcm); }
 };
 using Pcm = std::unique_ptr<snd_pcm_t, PcmCloser>;
-
-// Generates the samples of one tone, a chunk at a time.
-class SineSource {
-public:
-    SineSource(unsigned frequencyHz, std::size_t frames)
-        : step_(2.0 * M_PI * frequencyHz / kToneSampleRate), total_(frames) {}
-
-    std::size_t Remaining() const { return total_ - next_; }
-
-    // Fills `out` with the next samples, as many as are left, up to its size.
-    void Fill(std::vector<int16_t>& out) {
-        out.resize(std::min(kChunkFrames, Remaining()));
-        for (int16_t& sample : out) {
-            const std::size_t edge = std::min(next_, total_ - 1 - next_);
-            const double envelope = std::min(1.0, static_cast<double>(edge) / kRampFrames);
-            sample = static_cast<int16_t>(
-                std::lround(kAmplitude * envelope * std::sin(step_ * static_cast<double>(next_))));
-            ++next_;
-        }
-    }
-
-private:
-    double step_;
-    std::size_t total_;
-    std::size_t next_ = 0;
-};
 
 int MsUntil(Clock::time_point deadline) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -103,7 +76,7 @@ bool WriteTone(snd_pcm_t* pcm, SineSource& source, Clock::time_point deadline) {
     while (source.Remaining() > 0 || offset < chunk.size()) {
         if (Clock::now() >= deadline) return false;
         if (offset == chunk.size()) {
-            source.Fill(chunk);
+            source.Fill(chunk, kChunkFrames);
             offset = 0;
         }
         const snd_pcm_sframes_t written =
@@ -140,7 +113,8 @@ void WaitPlayedOut(snd_pcm_t* pcm, Clock::time_point deadline) {
 bool PlayOnSoundDevice(unsigned frequencyHz, unsigned durationMs, Clock::time_point deadline) {
     const Pcm pcm = OpenDefaultDevice();
     if (!pcm) return false;
-    SineSource source(frequencyHz, static_cast<std::size_t>(durationMs) * kToneSampleRate / 1000);
+    SineSource source(frequencyHz, kToneSampleRate,
+                      static_cast<std::size_t>(durationMs) * kToneSampleRate / 1000);
     const bool written = WriteTone(pcm.get(), source, deadline);
     if (written) WaitPlayedOut(pcm.get(), deadline);
     snd_pcm_drop(pcm.get());

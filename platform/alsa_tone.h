@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The ALSA half of the tone generator: plays one sine on the "default" PCM.
+// The sound-device half of the tone generator: plays one sine on ALSA's
+// "default" PCM (alsa_tone.cpp), or through waveOut on Windows
+// (wave_out_tone_win.cpp).
 #pragma once
 
 #include <chrono>

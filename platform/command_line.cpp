@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/command_line.h"
 
-#include <sstream>
-
 // Set by the build from the project's version.
 #ifndef LORVANE_VERSION
 #define LORVANE_VERSION "unknown"
@@ -63,17 +61,6 @@ std::string usageText() {
            "\n"
            "  -h, --help     show this help and exit\n"
            "      --version  show the version and exit\n";
-}
-
-std::string absoluteFilePath(const std::string& workingDir, const std::string& file) {
-    const std::string whole = !file.empty() && file[0] == '/' ? file : workingDir + "/" + file;
-    std::string out;
-    std::istringstream parts(whole);
-    for (std::string part; std::getline(parts, part, '/');) {
-        if (part.empty() || part == ".") continue;
-        out += "/" + part;
-    }
-    return out.empty() ? "/" : out;
 }
 
 }  // namespace lorvane

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/settings_file.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,12 +14,6 @@ namespace lorvane {
 namespace {
 
 constexpr std::uintmax_t kLargestFile = 1 << 20;
-const char kRelativePath[] = "lorvane/settings.ini";
-
-std::string AccountHome() {
-    const passwd* account = getpwuid(getuid());
-    return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : std::string();
-}
 
 // Well-formed UTF-8: no stray continuation bytes, no overlong forms, no
 // surrogates, nothing beyond U+10FFFF.
@@ -52,33 +43,20 @@ bool IsUtf8(const std::string& text) {
 
 }  // namespace
 
-std::string settingsFilePath(const char* xdgConfigHome, const char* home,
-                             const std::string& accountHome) {
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
-    if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/')
-        return std::string(xdgConfigHome) + "/" + kRelativePath;
-    std::string base = home != nullptr && home[0] == '/' ? std::string(home) : accountHome;
-    if (base.empty()) return std::string();
-    return base + "/.config/" + kRelativePath;
-}
-
-std::string settingsFilePathOfProcess() {
-    return settingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), AccountHome());
-}
-
 SettingsFileProbe probeSettingsFile(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::path name = fs::u8path(path);
+    const fs::file_status status = fs::status(name, error);
     if (status.type() == fs::file_type::not_found) return {SettingsFileState::kAbsent, ""};
     if (error) return {SettingsFileState::kUnreadable, error.message()};
     if (status.type() != fs::file_type::regular)
         return {SettingsFileState::kUnreadable, "not a regular file"};
-    const std::uintmax_t size = fs::file_size(path, error);
+    const std::uintmax_t size = fs::file_size(name, error);
     if (error) return {SettingsFileState::kUnreadable, error.message()};
     if (size > kLargestFile) return {SettingsFileState::kBroken, "larger than 1 MiB"};
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(name, std::ios::binary);
     if (!in)
         return {SettingsFileState::kUnreadable, errno != 0 ? std::strerror(errno) : "cannot open"};
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -90,11 +68,11 @@ SettingsFileProbe probeSettingsFile(const std::string& path) {
 
 bool makeSettingsFolder(const std::string& path, std::string& reason) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(path).parent_path();
+    const fs::path folder = fs::u8path(path).parent_path();
     std::error_code error;
     fs::create_directories(folder, error);
     if (!error && fs::is_directory(folder, error)) return true;
-    reason = error ? error.message() : std::string("not a folder: ") + folder.string();
+    reason = error ? error.message() : std::string("not a folder: ") + folder.u8string();
     return false;
 }
 

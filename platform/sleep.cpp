@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sleep.h"
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 #include <utility>
+
+#include "platform/pause_thread.h"
 
 namespace lorvane {
 
@@ -37,7 +37,7 @@ void SleepMs(unsigned ms) {
     if (taker)
         taker(ms);
     else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        detail::PauseThread(ms);
 }
 
 PauseTaker SetPauseTaker(PauseTaker taker) {

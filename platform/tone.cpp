@@ -2,11 +2,11 @@
 #include "platform/tone.h"
 
 #include "platform/alsa_tone.h"
+#include "platform/pause_thread.h"
 #include "platform/sound_device.h"
 
 #include <chrono>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace lorvane {
@@ -47,7 +47,11 @@ void PlayTone(unsigned frequencyHz, unsigned durationMs) {
     }
     // A missing or failing device returns early: the tone still takes its time,
     // so the pauses of a signal pattern stay where they belong.
-    std::this_thread::sleep_until(end);
+    // The system's own pause, to the millisecond; a sleep until a time point
+    // can wake a fraction early (MinGW's does), so the clock decides.
+    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now())
+        detail::PauseThread(
+            static_cast<unsigned>(std::chrono::ceil<std::chrono::milliseconds>(end - now).count()));
 }
 
 ToneObserver SetToneObserver(ToneObserver observer) {

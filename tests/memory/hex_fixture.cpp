@@ -1,5 +1,7 @@
 #include "hex_fixture.h"
 
+#include "host_shell.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -40,14 +42,14 @@ std::string scratchDir() {
     for (char& c : stem) {
         if (c == '/') c = '_';
     }
-    std::string dir = testing::TempDir() + "lorvane_hex_" + stem + "_" + std::to_string(counter++);
+    std::string dir = hostTempDir() + "lorvane_hex_" + stem + "_" + std::to_string(counter++);
     sh("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
     scratchDirs().push_back(dir);
     return dir + "/";
 }
 
 bool sh(const std::string& command) {
-    int status = std::system(command.c_str());
+    const int status = hostShell(command);
     if (status != 0) {
         ADD_FAILURE() << "command failed (" << status << "): " << command;
         return false;
@@ -113,7 +115,7 @@ namespace {
 // (which may belong to a package).
 std::string oracleOutput() {
     static int counter = 0;
-    return testing::TempDir() + "lorvane_hex_oracle_" + std::to_string(getpid()) + "_" +
+    return hostTempDir() + "lorvane_hex_oracle_" + std::to_string(getpid()) + "_" +
            std::to_string(counter++) + ".bin";
 }
 

@@ -1,7 +1,5 @@
 #include "tests/support/frame_fixture.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -17,14 +15,38 @@ void YieldFor(int ms) {
     } while (watch.Time() < ms);
 }
 
+namespace {
+
+// Where the settings file's place comes from (platform/settings_path*.cpp).
+#ifdef _WIN32
+const wxString kConfigHomeVariable = wxS("APPDATA");
+#else
+const wxString kConfigHomeVariable = wxS("XDG_CONFIG_HOME");
+#endif
+
+// A new folder of this process's own under the system's temporary folder.
+std::string NewWorkDir() {
+    static int counter = 0;
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    if (error) return std::string();
+    const std::string stem = "lorvane-test-" + std::to_string(wxGetProcessId()) + "-";
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const fs::path dir = base / (stem + std::to_string(counter++));
+        if (fs::create_directory(dir, error)) return dir.string();
+    }
+    return std::string();
+}
+
+}  // namespace
+
 std::string FrameTest::DeviceXmlSource() const {
     return std::string(LORVANE_SOURCE_DIR) + "/data/device.xml";
 }
 
 void FrameTest::SetUp() {
-    char pattern[] = "/tmp/lorvane-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    workDir_ = pattern;
+    workDir_ = NewWorkDir();
+    ASSERT_FALSE(workDir_.empty());
     const std::string text = DeviceXmlText();
     const std::string source = DeviceXmlSource();
     if (!text.empty()) {
@@ -36,8 +58,9 @@ void FrameTest::SetUp() {
     fs::current_path(workDir_);
     // Settings are read and written in the test's own folder, never in the
     // home of whoever runs the tests: every case starts with nothing stored.
-    if (const char* old = getenv("XDG_CONFIG_HOME")) oldConfigHome_ = old;
-    setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
+    wxString old;
+    if (wxGetEnv(kConfigHomeVariable, &old)) oldConfigHome_ = std::string(old.utf8_str());
+    wxSetEnv(kConfigHomeVariable, wxString::FromUTF8(ConfigHome().c_str()));
 
     lorvane::SetToneObserver([this](unsigned hz, unsigned ms) {
         std::lock_guard<std::mutex> lock(tonesMutex_);
@@ -64,9 +87,9 @@ void FrameTest::TearDown() {
     lorvane::SetToneObserver(nullptr);
     if (!oldDir_.empty()) fs::current_path(oldDir_);
     if (oldConfigHome_)
-        setenv("XDG_CONFIG_HOME", oldConfigHome_->c_str(), 1);
+        wxSetEnv(kConfigHomeVariable, wxString::FromUTF8(oldConfigHome_->c_str()));
     else
-        unsetenv("XDG_CONFIG_HOME");
+        wxUnsetEnv(kConfigHomeVariable);
     std::error_code ignored;
     if (!workDir_.empty()) fs::remove_all(workDir_, ignored);
 }

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // discovery needs no display
 
+#ifdef __WXGTK__
     // Without a session bus GLib autolaunches one by running dbus-launch and
     // reading its output, which under the USB test bed's preload library can
     // block the file chooser for ever; settings come from memory instead of
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     // of its own) finds no settings and cannot write any in the user's home:
     // nobody, root included, can make a folder in /proc.
     setenv("XDG_CONFIG_HOME", "/proc/lorvane-test-config", 1);
+#endif
 
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {
