@@ -22,7 +22,7 @@ std::string AccountHome() {
 
 std::string settingsFilePath(const char* xdgConfigHome, const char* home,
                              const std::string& accountHome) {
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // XDG tools treat a relative XDG_CONFIG_HOME as unset.
     if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/')
         return std::string(xdgConfigHome) + "/" + kRelativePath;
     std::string base = home != nullptr && home[0] == '/' ? std::string(home) : accountHome;
