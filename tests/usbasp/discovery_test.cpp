@@ -14,14 +14,6 @@ using lorvane::emu::FaultPlan;
 using lorvane::emu::NodeInfo;
 using lorvane::emu::TestBed;
 
-// libusb 0.1 keeps what it learnt about a device file for as long as the file
-// stays listed, so every device a test adds gets a number of its own, as the
-// kernel gives a device plugged in again.
-int FreshDevnum() {
-    static int next = 10;
-    return next++;
-}
-
 NodeInfo Node(int bus, int devnum, uint16_t vendor, uint16_t product) {
     NodeInfo n;
     n.bus = bus;

@@ -25,12 +25,6 @@ using lorvane::emu::FaultPlan;
 using lorvane::emu::NodeInfo;
 using lorvane::emu::TestBed;
 
-// A number of its own for every added device (libusb 0.1 remembers files).
-int FreshDevnum() {
-    static int next = 60;
-    return next++;
-}
-
 struct IdentityCase {
     const char* name;
     NodeInfo node;

@@ -40,6 +40,11 @@ size_t LinkTest::Transfers(int dev) const {
     return bed->log(dev).size();
 }
 
+int FreshDevnum() {
+    static int next = 10;
+    return next++;
+}
+
 size_t OpenDeviceFiles(const lorvane::emu::TestBed& bed) {
     const std::string nodes = bed.rootDir() + "/dev/bus/usb/";
     size_t n = 0;

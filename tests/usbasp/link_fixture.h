@@ -54,6 +54,12 @@ inline Packet DisconnectPacket() {
 // does (TestBed::refuseOpens), which it reports in its own codes.
 void RefuseOpen(const char* bus, const char* devnum, int error = EBUSY);
 
+// A device number no device added in this process had before. libusb 0.1
+// keeps what it learnt about a device file for as long as the file stays
+// listed, so every device a test adds gets a number of its own, as the kernel
+// gives a device plugged in again.
+int FreshDevnum();
+
 // Files of this process open on the test bed's USB device nodes.
 size_t OpenDeviceFiles(const lorvane::emu::TestBed& bed);
 
