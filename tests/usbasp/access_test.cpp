@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](TestBed& b) {
                        b.unplug();
                        NodeInfo other;
-                       other.devnum = 40;
+                       other.devnum = FreshDevnum();
                        other.product = 0x05DD;
                        b.addDevice(other);
                    },
