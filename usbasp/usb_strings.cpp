@@ -30,15 +30,23 @@ std::string usbStringDescriptorText(const unsigned char* desc, int length) {
     return text;
 }
 
-std::string usbReadString(UsbDevice* dev, uint8_t index) {
-    if (index == 0) return {};
+UsbStrings usbReadStrings(UsbDevice* dev, const UsbDescriptorIds& ids) {
+    UsbStrings out;
+    if (ids.manufacturerIndex == 0 && ids.productIndex == 0 && ids.serialIndex == 0) return out;
     unsigned char buf[255];
     // String 0 lists the languages the device speaks; take its first.
     const int n = ReadStringDescriptor(dev, 0, 0, buf);
-    if (n < 4 || buf[1] != kStringDescriptor) return {};
+    if (n < 4 || buf[1] != kStringDescriptor) return out;
     const uint16_t language = static_cast<uint16_t>(buf[2] | (buf[3] << 8));
-    const int len = ReadStringDescriptor(dev, index, language, buf);
-    return len < 0 ? std::string() : usbStringDescriptorText(buf, len);
+    const auto read = [&](uint8_t index) {
+        if (index == 0) return std::string();
+        const int len = ReadStringDescriptor(dev, index, language, buf);
+        return len < 0 ? std::string() : usbStringDescriptorText(buf, len);
+    };
+    out.manufacturer = read(ids.manufacturerIndex);
+    out.product = read(ids.productIndex);
+    out.serial = read(ids.serialIndex);
+    return out;
 }
 
 }  // namespace lorvane

@@ -10,10 +10,15 @@
 
 namespace lorvane {
 
-// String descriptor `index` in the device's first language, as ASCII (other
-// characters become '?'). Empty when the index is 0 or a read fails; a failed
-// read does not close the device.
-std::string usbReadString(UsbDevice* dev, uint8_t index);
+// The device's manufacturer, product and serial strings in its first
+// language, as ASCII (other characters become '?'). A string is empty when
+// its index is 0 or a read fails; a failed read does not close the device.
+// The language list is read once, and not at all when the device has no
+// strings.
+struct UsbStrings {
+    std::string manufacturer, product, serial;
+};
+UsbStrings usbReadStrings(UsbDevice* dev, const UsbDescriptorIds& ids);
 
 // The text of a string descriptor as it came off the bus (`length` bytes of
 // it): UTF-16LE after the two header bytes, cut at the descriptor's own

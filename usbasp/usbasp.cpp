@@ -27,7 +27,7 @@ struct Slot {
     bool occupied = false;
     // The strings of the identity, read on the first query after discovery.
     bool stringsRead = false;
-    std::string manufacturer, product, serial;
+    lorvane::UsbStrings strings;
 };
 Slot usbhandle;
 UsbaspOpenFailure lastFailure = UsbaspOpenFailure::NotFound;
@@ -190,16 +190,14 @@ bool usbaspOpenedIdentity(UsbaspIdentity* out) {
     if (!usbhandle.stringsRead) {
         // Read on demand, not at discovery: discovery runs before nearly every
         // operation and sends nothing to the programmer.
-        usbhandle.manufacturer = lorvane::usbReadString(device, ids.manufacturerIndex);
-        usbhandle.product = lorvane::usbReadString(device, ids.productIndex);
-        usbhandle.serial = lorvane::usbReadString(device, ids.serialIndex);
+        usbhandle.strings = lorvane::usbReadStrings(device, ids);
         usbhandle.stringsRead = true;
     }
     out->vendorId = ids.vendor;
     out->productId = ids.product;
     out->release = ids.release;
-    out->manufacturer = usbhandle.manufacturer;
-    out->product = usbhandle.product;
-    out->serial = usbhandle.serial;
+    out->manufacturer = usbhandle.strings.manufacturer;
+    out->product = usbhandle.strings.product;
+    out->serial = usbhandle.strings.serial;
     return true;
 }

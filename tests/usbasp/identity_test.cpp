@@ -105,6 +105,37 @@ TEST_F(LinkTest, NoIdentityWithoutAnOpenProgrammer) {
     EXPECT_FALSE(usbaspOpenedIdentity(nullptr));
 }
 
+// The language list is read once for all three strings, and a device without
+// strings is not asked at all.
+TEST_F(LinkTest, TheLanguageListIsReadOncePerIdentity) {
+    const auto languageReads = [&](int dev) {
+        size_t n = 0;
+        for (const auto& r : bed->log(dev))
+            if (r.setup[0] == 0x80 && r.setup[1] == 6 && r.setup[3] == 3 && r.setup[2] == 0) ++n;
+        return n;
+    };
+    NodeInfo serialToo;
+    serialToo.devnum = FreshDevnum();
+    serialToo.serial = "S1";
+    bed->unplug(0);
+    const int dev = bed->addDevice(serialToo);
+    ASSERT_EQ(usbasp_open(), USBASP_OPENED);
+    UsbaspIdentity id;
+    ASSERT_TRUE(usbaspOpenedIdentity(&id));
+    EXPECT_EQ(id.serial, "S1");
+    EXPECT_EQ(languageReads(dev), 1u);
+
+    NodeInfo bare;
+    bare.devnum = FreshDevnum();
+    bare.manufacturer = bare.productName = "";
+    bed->unplug(dev);
+    const int bareDev = bed->addDevice(bare);
+    ASSERT_EQ(usbasp_open(), USBASP_OPENED);
+    ASSERT_TRUE(usbaspOpenedIdentity(&id));
+    EXPECT_EQ(id, (UsbaspIdentity{0x16C0, 0x05DC, 0x0104, "", "", ""}));
+    EXPECT_EQ(Transfers(bareDev), 0u);
+}
+
 TEST_F(LinkTest, StringsThatCannotBeReadAreEmpty) {
     ASSERT_EQ(usbasp_open(), USBASP_OPENED);
     bed->unplug();  // the handle is still open; every read now fails
