@@ -60,6 +60,13 @@ Fn Next(const char* name) {
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 
+// Whether the open is refused; errno then tells why.
+bool Refused(const char* path, int flags) {
+    const int error = lorvane::emu::nodeOpenError(path, flags);
+    if (error != 0) errno = error;
+    return error != 0;
+}
+
 mode_t ModeArg(int flags, va_list ap) {
     return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(ap, int)) : 0;
 }
@@ -71,10 +78,7 @@ extern "C" int open(const char* path, int flags, ...) {
     va_start(ap, flags);
     const mode_t mode = ModeArg(flags, ap);
     va_end(ap);
-    if (const int error = lorvane::emu::nodeOpenError(path, flags)) {
-        errno = error;
-        return -1;
-    }
+    if (Refused(path, flags)) return -1;
     static auto real = Next<int (*)(const char*, int, ...)>("open");
     return real(path, flags, mode);
 }
@@ -84,28 +88,19 @@ extern "C" int open64(const char* path, int flags, ...) {
     va_start(ap, flags);
     const mode_t mode = ModeArg(flags, ap);
     va_end(ap);
-    if (const int error = lorvane::emu::nodeOpenError(path, flags)) {
-        errno = error;
-        return -1;
-    }
+    if (Refused(path, flags)) return -1;
     static auto real = Next<int (*)(const char*, int, ...)>("open64");
     return real(path, flags, mode);
 }
 
 extern "C" int __open_2(const char* path, int flags) {
-    if (const int error = lorvane::emu::nodeOpenError(path, flags)) {
-        errno = error;
-        return -1;
-    }
+    if (Refused(path, flags)) return -1;
     static auto real = Next<int (*)(const char*, int)>("__open_2");
     return real(path, flags);
 }
 
 extern "C" int __open64_2(const char* path, int flags) {
-    if (const int error = lorvane::emu::nodeOpenError(path, flags)) {
-        errno = error;
-        return -1;
-    }
+    if (Refused(path, flags)) return -1;
     static auto real = Next<int (*)(const char*, int)>("__open64_2");
     return real(path, flags);
 }
