@@ -54,7 +54,6 @@ if(libusb01 IN_LIST LORVANE_USB_BACKENDS)
   target_include_directories(lorvane_usb01 SYSTEM INTERFACE ${LIBUSB_INCLUDE_DIR})
   target_link_libraries(lorvane_usb01 INTERFACE ${LIBUSB_LIBRARY})
   add_library(lorvane::usb01 ALIAS lorvane_usb01)
-  add_library(lorvane::usb ALIAS lorvane_usb01)
 endif()
 if(libusb10 IN_LIST LORVANE_USB_BACKENDS)
   # pkg-config also finds a cross-built libusb-1.0 (PKG_CONFIG_LIBDIR of the
