@@ -36,15 +36,17 @@ void ShowNoMatch(USBASPFrm& f) {
         wxS("没有与“") + f.WxEditFindDevice->GetValue() + wxS("”相符的器件"), 0);
 }
 
+// Clears the no-match mark; several matches name the one Enter picks and
+// how many more the list holds, short enough for the narrow status field.
 void ShowMatches(USBASPFrm& f, const lorvane::DeviceSearch& search) {
     f.WxEditFindDevice->SetForegroundColour(wxNullColour);
     f.WxEditFindDevice->Refresh();
-    if (search.kind != lorvane::DeviceSearch::Kind::kAmbiguous) return;
-    // Short enough for the narrow status field: what Enter picks, and how
-    // many more the list holds.
     f.WxStatusBar1->SetStatusText(
-        wxString::Format(wxS("回车选择%s（共%lu个相符）"), f.WxChoice1->GetString(search.best),
-                         static_cast<unsigned long>(search.matches.size())),
+        search.kind != lorvane::DeviceSearch::Kind::kAmbiguous
+            ? wxString()
+            : wxString::Format(wxS("回车选择%s（共%lu个相符）"),
+                               f.WxChoice1->GetString(search.best),
+                               static_cast<unsigned long>(search.matches.size())),
         0);
 }
 
@@ -52,23 +54,12 @@ void ShowMatches(USBASPFrm& f, const lorvane::DeviceSearch& search) {
 
 void USBASPFrm::WxEditFindDeviceUpdated(wxCommandEvent& /*event*/) {
     const lorvane::DeviceSearch search = Search(*this);
-    switch (search.kind) {
-        case lorvane::DeviceSearch::Kind::kEmpty:
-            ShowMatches(*this, search);
-            WxStatusBar1->SetStatusText(wxEmptyString, 0);
-            return;
-        case lorvane::DeviceSearch::Kind::kNone:
-            ShowNoMatch(*this);
-            return;
-        case lorvane::DeviceSearch::Kind::kUnique:
-            ShowMatches(*this, search);
-            WxStatusBar1->SetStatusText(wxEmptyString, 0);
-            Choose(*this, search.best);
-            return;
-        case lorvane::DeviceSearch::Kind::kAmbiguous:
-            ShowMatches(*this, search);
-            return;
+    if (search.kind == lorvane::DeviceSearch::Kind::kNone) {
+        ShowNoMatch(*this);
+        return;
     }
+    ShowMatches(*this, search);
+    if (search.kind == lorvane::DeviceSearch::Kind::kUnique) Choose(*this, search.best);
 }
 
 void USBASPFrm::WxEditFindDeviceEnter(wxCommandEvent& /*event*/) {
@@ -78,6 +69,5 @@ void USBASPFrm::WxEditFindDeviceEnter(wxCommandEvent& /*event*/) {
         return;
     }
     ShowMatches(*this, lorvane::DeviceSearch());
-    WxStatusBar1->SetStatusText(wxEmptyString, 0);
     Choose(*this, search.best);
 }

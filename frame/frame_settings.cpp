@@ -47,10 +47,7 @@ bool IsFile(const wxString& path) {
 constexpr std::size_t kHintNameLength = 20;
 
 wxString ShortName(const wxString& path) {
-    const std::wstring name = wxFileName(path).GetFullName().ToStdWstring();
-    const std::u32string shown =
-        lorvane::shownFileName(std::u32string(name.begin(), name.end()), kHintNameLength);
-    return wxString(std::wstring(shown.begin(), shown.end()));
+    return FromU32(lorvane::shownFileName(ToU32(wxFileName(path).GetFullName()), kHintNameLength));
 }
 
 }  // namespace

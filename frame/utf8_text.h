@@ -14,3 +14,11 @@ inline std::string ToUtf8(const wxString& s) {
 inline wxString FromUtf8(const std::string& s) {
     return wxString::FromUTF8(s.c_str());
 }
+// Characters, for the modules that count them (the shown paths).
+inline std::u32string ToU32(const wxString& s) {
+    const std::wstring w = s.ToStdWstring();
+    return std::u32string(w.begin(), w.end());
+}
+inline wxString FromU32(const std::u32string& s) {
+    return wxString(std::wstring(s.begin(), s.end()));
+}

@@ -26,15 +26,6 @@
 
 namespace {
 
-std::u32string ToU32(const wxString& s) {
-    const std::wstring w = s.ToStdWstring();
-    return std::u32string(w.begin(), w.end());
-}
-
-wxString FromU32(const std::u32string& s) {
-    return wxString(std::wstring(s.begin(), s.end()));
-}
-
 void HexError(USBASPFrm& f, const wxString& text) {
     wxMessageBox(text, wxS("出错"), wxOK | wxICON_ERROR, &f);
 }

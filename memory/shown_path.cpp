@@ -15,10 +15,6 @@ std::u32string shownPath(const std::u32string& dir, const std::u32string& name,
     return full.substr(0, prefix) + ellipsis + name;
 }
 
-}  // namespace lorvane
-
-namespace lorvane {
-
 std::u32string shownFileName(const std::u32string& name, std::size_t length) {
     if (name.size() <= length) return name;
     const std::size_t tail = length > 3 ? length - 3 : 0;

@@ -13,10 +13,6 @@ constexpr std::size_t kShownPathLength = 38;
 // platform's directory separator.
 std::u32string shownPath(const std::u32string& dir, const std::u32string& name, char32_t separator);
 
-}  // namespace lorvane
-
-namespace lorvane {
-
 // A file name as a short label shows it: whole up to `length` characters,
 // otherwise "..." and its last characters, so the extension stays in view.
 std::u32string shownFileName(const std::u32string& name, std::size_t length);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace lorvane {
 
@@ -36,8 +37,11 @@ std::optional<int> ParseCoordinate(const std::string& text) {
     return static_cast<int>(value);
 }
 
+// Absolute: rooted at '/', or absolute as a file name of the platform is
+// (a drive or a network name on Windows).
 bool IsUsablePath(const std::string& path) {
-    return path.size() > 1 && path[0] == '/' && path.find('\0') == std::string::npos;
+    if (path.size() <= 1 || path.find('\0') != std::string::npos) return false;
+    return path[0] == '/' || std::filesystem::u8path(path).is_absolute();
 }
 
 bool StartsWith(const std::string& text, const char* prefix) {

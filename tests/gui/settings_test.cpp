@@ -153,7 +153,13 @@ TEST_F(Settings, ASecondStartRestoresWhatTheFirstLeftAndLoadsNoFile) {
     EXPECT_EQ(dialogs.shown.back().directory, WorkDir() + "/固件");
     EXPECT_EQ(dialogs.shown.back().fileName, "blink.bin");
     EXPECT_EQ(U8(frame->FlashFilePath), flash);
-    EXPECT_EQ(frame->FlashBuf[0], Pattern(300, 3)[0]);
+    // The label's claim holds for the image: every byte of the file, the
+    // rest still erased.
+    const Bytes changed = Pattern(300, 3);
+    EXPECT_EQ(frame->FlashDataLen, 300);
+    EXPECT_TRUE(std::equal(changed.begin(), changed.end(), frame->FlashBuf.begin()));
+    EXPECT_TRUE(AllErased(Bytes(frame->FlashBuf.begin() + 300, frame->FlashBuf.end())));
+    EXPECT_TRUE(AllErased(frame->EEPROMBuf));
     EXPECT_EQ(frame->WxStaFlashPath->GetForegroundColour(), wxColour(0, 0, 255));
     EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()).find("上次"), std::string::npos);
     // The EEPROM's save dialog starts beside its remembered file.
@@ -186,6 +192,51 @@ TEST_F(Settings, ARememberedFileThatIsGoneIsShownAsGoneAndNotProposed) {
     EXPECT_EQ(dialogs.shown.back().fileName, "");
 }
 
+// The proposed file, turned down and then failing to load, stays named as not
+// loaded; once it loads, the image holds it.
+TEST_F(Settings, ARememberedFileStaysNotLoadedUntilALoadSucceeds) {
+    ChooseDevice("ATmega8");
+    const Bytes first = Pattern(64, 9);
+    const std::string flash = WriteFile("fw/app.bin", first);
+    LoadThroughDialog(ID_WXTBOPENFLASH, flash);
+    ASSERT_EQ(U8(frame->FlashFilePath), flash);
+    Restart();
+    ASSERT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "上次：app.bin（未加载）");
+    auto expectNotLoaded = [&] {
+        EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "上次：app.bin（未加载）");
+        EXPECT_TRUE(frame->FlashFilePath.empty());
+        EXPECT_EQ(frame->FlashDataLen, 0);
+        EXPECT_TRUE(AllErased(frame->FlashBuf));
+    };
+
+    // Turned down.
+    dialogs.Answer(wxID_CANCEL);
+    ClickTool(ID_WXTBOPENFLASH);
+    EXPECT_EQ(dialogs.shown.back().fileName, "app.bin");
+    expectNotLoaded();
+
+    // Emptied meanwhile: the load fails with its notice.
+    WriteFile("fw/app.bin", Bytes());
+    const size_t before = dialogs.shown.size();
+    dialogs.Answer(wxID_OK, wxString::FromUTF8(flash.c_str()));
+    dialogs.Answer(wxID_OK);
+    ClickTool(ID_WXTBOPENFLASH);
+    ASSERT_EQ(dialogs.shown.size(), before + 2);
+    EXPECT_EQ(dialogs.shown.back().message, "FLASH BIN文件打开失败！");
+    expectNotLoaded();
+
+    // Written again: it is still proposed, and this load fills the image.
+    const Bytes second = Pattern(48, 10);
+    WriteFile("fw/app.bin", second);
+    LoadThroughDialog(ID_WXTBOPENFLASH, flash);
+    EXPECT_EQ(dialogs.shown.back().fileName, "app.bin");
+    EXPECT_EQ(U8(frame->FlashFilePath), flash);
+    EXPECT_EQ(frame->FlashDataLen, 48);
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), frame->FlashBuf.begin()));
+    EXPECT_TRUE(AllErased(Bytes(frame->FlashBuf.begin() + 48, frame->FlashBuf.end())));
+    EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()).find("上次"), std::string::npos);
+}
+
 TEST_F(Settings, EachDeviceKeepsItsOwnLastFiles) {
     const std::string m8 = WriteFile("m8.bin", Pattern(64, 5));
     const std::string t85 = WriteFile("t85.bin", Pattern(64, 6));
@@ -203,8 +254,11 @@ TEST_F(Settings, EachDeviceKeepsItsOwnLastFiles) {
     Restart();
     EXPECT_EQ(U8(frame->DeviceName), "ATmega8");
     EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "上次：m8.bin（未加载）");
+    EXPECT_TRUE(AllErased(frame->FlashBuf));
     ChooseDevice("ATtiny85");
     EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "上次：t85.bin（未加载）");
+    EXPECT_TRUE(frame->FlashFilePath.empty());
+    EXPECT_TRUE(AllErased(frame->FlashBuf));
 }
 
 TEST_F(Settings, TheLastWindowToCloseWinsButKeepsTheOtherDevicesFiles) {

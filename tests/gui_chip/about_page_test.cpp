@@ -6,6 +6,7 @@
 #include "devices/device_file.h"
 #include "platform/command_line.h"
 #include "tests/gui_chip/chip_frame_fixture.h"
+#include "usbasp/link_claim.h"
 
 namespace {
 
@@ -52,6 +53,20 @@ TEST_F(AboutPage, FollowsTheProgrammerBetweenShowings) {
     bed->setReadOnlyNode(true);
     text = Shown();
     EXPECT_NE(text.find("编程器：已找到，但当前用户没有访问权限"), std::string::npos) << text;
+}
+
+TEST_F(AboutPage, SaysTheProgrammerIsInUseWhileATransferHoldsTheLink) {
+    // As a transfer holds it: claimed here, handed to a worker that has not
+    // taken it yet, so that no thread may touch the handle.
+    lorvane::UsbaspClaim claim;
+    ASSERT_TRUE(claim);
+    const uint64_t token = claim.handOver();
+    std::string text = Shown();
+    EXPECT_NE(text.find("编程器：正在使用中\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("16C0:05DC"), std::string::npos) << text;
+    lorvane::usbaspCancelHandOver(token);
+    text = Shown();
+    EXPECT_NE(text.find("编程器：www.fischl.de USBasp（USB 16C0:05DC"), std::string::npos) << text;
 }
 
 TEST_F(AboutPage, GivesTheSerialOfAProgrammerThatHasOne) {

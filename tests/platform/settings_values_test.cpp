@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -92,6 +93,15 @@ TEST(SettingsValues, AValueThatDoesNotPassIsIgnoredAndNamed) {
     const Settings s = lorvane::settingsFromEntries(entries).settings;
     EXPECT_FALSE(s.steps[0]);
     EXPECT_FALSE(s.position.has_value());
+}
+
+TEST(SettingsValues, APathAbsoluteOnThisPlatformIsKept) {
+    // The form the file dialogs give here: "/tmp/fw.hex", or one with a drive.
+    const std::string path = (std::filesystem::temp_directory_path() / "fw.hex").u8string();
+    const lorvane::SettingsRead read = lorvane::settingsFromEntries({{"Flash/ATmega8", path}});
+    EXPECT_TRUE(read.rejected.empty()) << path;
+    ASSERT_EQ(read.settings.flashFiles.count("ATmega8"), 1u) << path;
+    EXPECT_EQ(read.settings.flashFiles.at("ATmega8"), path);
 }
 
 TEST(SettingsValues, UnknownKeysAreSkippedQuietly) {
