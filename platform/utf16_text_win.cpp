@@ -3,9 +3,15 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace lorvane::detail {
+
+std::string Environment(const wchar_t* name) {
+    const wchar_t* value = _wgetenv(name);
+    return value != nullptr ? Utf8FromWide(value) : std::string();
+}
 
 std::string ProgramFolder() {
     // Long paths need more than MAX_PATH: grow until the name fits.

@@ -30,6 +30,9 @@ inline std::wstring WideFromUtf8(const std::string& utf8) {
     return out;
 }
 
+// The value of the environment variable `name`, UTF-8; empty when unset.
+std::string Environment(const wchar_t* name);
+
 // The folder of the running program (GetModuleFileNameW), UTF-8, with
 // backslashes; empty when Windows cannot name it.
 std::string ProgramFolder();
