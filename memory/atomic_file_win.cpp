@@ -9,18 +9,11 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/utf16_text_win.h"
+
 namespace lorvane {
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return std::wstring();
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
 
 // Windows' own code for the last failure, which wxSysErrorMsgStr turns
 // into the system's message on Windows as it does errno elsewhere.
@@ -77,7 +70,7 @@ FileWriteOutcome Failed(FileWriteStep step, HANDLE file, const std::wstring& tem
 }  // namespace
 
 FileWriteOutcome writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::wstring target = Wide(path);
+    const std::wstring target = detail::WideFromUtf8(path);
     std::wstring tempPath;
     const HANDLE file = CreateTemporary(FolderOf(target), tempPath);
     if (file == INVALID_HANDLE_VALUE) return {FileWriteStep::CreateTemporary, LastError()};

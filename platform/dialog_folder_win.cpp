@@ -20,11 +20,6 @@ bool IsFolder(const std::filesystem::path& path) {
     return !path.empty() && std::filesystem::is_directory(path, error);
 }
 
-std::string Environment(const wchar_t* name) {
-    const wchar_t* value = _wgetenv(name);
-    return value != nullptr ? detail::Utf8FromWide(value) : std::string();
-}
-
 }  // namespace
 
 std::string dialogFolder(const std::string& lastFile, const char* home,
@@ -37,14 +32,14 @@ std::string dialogFolder(const std::string& lastFile, const char* home,
     }
     if (home != nullptr && IsFolder(std::filesystem::u8path(home))) return home;
     if (IsFolder(std::filesystem::u8path(accountHome))) return accountHome;
-    const std::string drive = Environment(L"SystemDrive");
+    const std::string drive = detail::Environment(L"SystemDrive");
     return (drive.empty() ? std::string("C:") : drive) + "\\";
 }
 
 std::string dialogFolderOfProcess(const std::string& lastFile) {
-    const std::string profile = Environment(L"USERPROFILE");
-    const std::string homeDrive = Environment(L"HOMEDRIVE");
-    const std::string homePath = Environment(L"HOMEPATH");
+    const std::string profile = detail::Environment(L"USERPROFILE");
+    const std::string homeDrive = detail::Environment(L"HOMEDRIVE");
+    const std::string homePath = detail::Environment(L"HOMEPATH");
     return dialogFolder(lastFile, profile.empty() ? nullptr : profile.c_str(),
                         homeDrive + homePath);
 }

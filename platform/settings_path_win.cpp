@@ -1,23 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file's place on Windows: the user's roaming application
 // data, %APPDATA%\Lorvane\settings.ini, where Windows programs keep theirs.
-#include <windows.h>
-
-#include <cstdlib>
-
 #include "platform/settings_file.h"
 #include "platform/utf16_text_win.h"
 
 namespace lorvane {
-
-namespace {
-
-std::string Environment(const wchar_t* name) {
-    const wchar_t* value = _wgetenv(name);
-    return value != nullptr ? detail::Utf8FromWide(value) : std::string();
-}
-
-}  // namespace
 
 // `home` is the application-data folder (APPDATA), `accountHome` the one
 // under the user's profile; XDG_CONFIG_HOME means nothing here.
@@ -29,8 +16,8 @@ std::string settingsFilePath(const char* /*xdgConfigHome*/, const char* home,
 }
 
 std::string settingsFilePathOfProcess() {
-    const std::string appData = Environment(L"APPDATA");
-    const std::string profile = Environment(L"USERPROFILE");
+    const std::string appData = detail::Environment(L"APPDATA");
+    const std::string profile = detail::Environment(L"USERPROFILE");
     return settingsFilePath(nullptr, appData.c_str(),
                             profile.empty() ? std::string() : profile + "\\AppData\\Roaming");
 }

@@ -14,10 +14,12 @@ win_apt() {
 
 win_install_tools() {
   # The posix thread model of MinGW-w64: std::thread and std::mutex need it.
+  # gcc-avr, avr-libc and arduino-core-avr: the HEX fixtures of the memory
+  # tests, which the Windows build makes as the Linux one does.
   local want=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev libz-mingw-w64-dev nsis wine64 xvfb xauth xdotool x11-utils imagemagick
     fonts-wqy-microhei zip unzip dpkg-dev cmake make pkg-config autoconf automake libtool
-    srecord locales)
+    srecord gcc-avr avr-libc arduino-core-avr locales)
   local missing=() p
   for p in "${want[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

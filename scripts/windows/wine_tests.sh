@@ -131,7 +131,7 @@ win_uninstall() {
 
 win_wine_tests() {
   xvfb_pid=""
-  lorvane_pid=""""
+  lorvane_pid=""
   win_cleanup() {
     [ -n "$lorvane_pid" ] && kill "$lorvane_pid" 2>/dev/null
     wineserver -k 2>/dev/null

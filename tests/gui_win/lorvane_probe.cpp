@@ -1,8 +1,9 @@
 // Looks at a running Lorvane from outside, as a user's tools would, through
 // the window messages of the Windows controls: the installer test starts
 // the installed program under Wine and asks this probe what its window
-// shows. Nothing here links the program's code; the control ids are the
-// frame's (frame/control_ids.h), which are its windows' ids on Windows.
+// shows. Nothing here links the program's code, only two of its headers:
+// the inline UTF-16 conversion and the frame's control ids
+// (frame/control_ids.h), which are its windows' ids on Windows.
 //   lorvane-probe device-list      the items of the device choice
 //   lorvane-probe flash-used       the text of the flash label
 //   lorvane-probe read-id          presses the signature's read button and
@@ -20,21 +21,12 @@
 #include <vector>
 
 #include "frame/control_ids.h"
+#include "platform/utf16_text_win.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(30);
-
-std::string Utf8(const std::wstring& wide) {
-    if (wide.empty()) return std::string();
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
-}
 
 std::wstring TextOf(HWND window) {
     // WM_GETTEXT works across processes; GetWindowText does not for controls.
@@ -119,10 +111,10 @@ HWND DialogOf(HWND main, HWND except = nullptr) {
 
 // Prints a message box's caption and texts and closes it with its OK.
 void ReportMessageBox(HWND box) {
-    std::printf("caption: %s\n", Utf8(TextOf(box)).c_str());
+    std::printf("caption: %s\n", lorvane::detail::Utf8FromWide(TextOf(box)).c_str());
     for (HWND child : Descendants(box)) {
         if (ClassOf(child) == L"Static" && !TextOf(child).empty())
-            std::printf("text: %s\n", Utf8(TextOf(child)).c_str());
+            std::printf("text: %s\n", lorvane::detail::Utf8FromWide(TextOf(child)).c_str());
     }
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     const Clock::time_point limit = Clock::now() + kPatience;
@@ -138,7 +130,7 @@ int DeviceList(HWND main) {
         std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
         SendMessageW(choice, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
         item.resize(static_cast<std::size_t>(length));
-        std::printf("%s\n", Utf8(item).c_str());
+        std::printf("%s\n", lorvane::detail::Utf8FromWide(item).c_str());
     }
     return 0;
 }
@@ -146,7 +138,7 @@ int DeviceList(HWND main) {
 int FlashUsed(HWND main) {
     HWND label = ChildWithId(main, ID_WXSTAFLASHUSED);
     if (label == nullptr) return 1;
-    std::printf("%s\n", Utf8(TextOf(label)).c_str());
+    std::printf("%s\n", lorvane::detail::Utf8FromWide(TextOf(label)).c_str());
     return 0;
 }
 
