@@ -588,6 +588,7 @@ KEYSYMS = {
     "Up": 0xFF52,
     "Right": 0xFF53,
     "Down": 0xFF54,
+    "space": 0x0020,
 }
 
 
