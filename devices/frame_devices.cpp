@@ -15,6 +15,7 @@
 #include "memory/frame_judgements.h"
 #include "memory/transfer_monitor.h"
 #include "frame/control_ids.h"
+#include "frame/file_name_text.h"
 #include "frame/utf8_text.h"
 #include "fuses/frame_fuse_guide.h"
 #include "platform/device_file_search.h"
@@ -23,6 +24,10 @@
 
 wxString DeviceFilePath(const USBASPFrm& frame) {
     return frame.DeviceFile;
+}
+
+std::string DeviceFileBytes(const USBASPFrm& frame) {
+    return FileNameBytes(frame.DeviceFile);
 }
 
 void ShowDeviceFileError(wxWindow* parent, const wxString& message) {
@@ -152,13 +157,14 @@ void ShowNoDevice(USBASPFrm& f) {
 
 void USBASPFrm::LoadDevice() {
     const lorvane::DeviceFileLocation location = lorvane::locateDeviceFileOfProcess();
-    DeviceFile = FromUtf8(location.path);
+    DeviceFile = FileNameFromBytes(location.path);
     std::vector<std::string> names;
     if (!location.found) {
         // Every place looked at, one a line, so the user knows where to put it.
         wxString places;
         for (const std::string& tried : location.tried)
-            places += (places.empty() ? wxString() : wxString(wxS("\n"))) + FromUtf8(tried);
+            places +=
+                (places.empty() ? wxString() : wxString(wxS("\n"))) + FileNameFromBytes(tried);
         ShowDeviceFileError(this, wxS("加载器件失败！路径") + places);
         return;
     }
@@ -195,7 +201,7 @@ void USBASPFrm::LoadDeviceInfo(wxString name, bool reset) {
         if (reset) FuseValuesSet = LockValueSet = false;
     };
     lorvane::DeviceFileStatus status =
-        lorvane::loadDeviceRecord(ToUtf8(path), ToUtf8(name), record, onMatch);
+        lorvane::loadDeviceRecord(DeviceFileBytes(*this), ToUtf8(name), record, onMatch);
     if (!DeviceLoaded && reset) ShowNoDevice(*this);
     if (status == lorvane::DeviceFileStatus::kUnreadable) {
         ShowDeviceFileError(this, wxS("加载器件配置信息失败！路径") + path);
