@@ -48,7 +48,7 @@ wxString StartUpWarning(const std::string& bits) {
 // Why the clock fields could not be had from the device file; empty when they were.
 wxString FieldsUnreadable(USBASPFrm& frame, std::vector<FuseField>& fields) {
     const wxString path = DeviceFilePath(frame);
-    switch (readFuseFields(ToUtf8(path), ToUtf8(frame.DeviceName), fields)) {
+    switch (readFuseFields(DeviceFileBytes(frame), ToUtf8(frame.DeviceName), fields)) {
         case DeviceFileStatus::kOk:
             return wxString();
         case DeviceFileStatus::kNotFound:

@@ -5,10 +5,12 @@
 
 #include "frame/about_page.h"
 #include "frame/control_ids.h"
+#include "frame/file_name_text.h"
 #include "frame/frame_settings.h"
 #include "frame/settings_store.h"
 #include "frame/utf8_text.h"
 #include "platform/settings_file.h"
+#include "memory/frame_quit.h"
 #include "memory/transfer_monitor.h"
 #include "usbasp/usbasp.h"
 
@@ -96,8 +98,8 @@ USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
     LoadDevice();
     // With nothing remembered (or a device the list no longer has) the
     // first device, as on a first start.
-    SettingsFile = FromUtf8(lorvane::settingsFilePathOfProcess());
-    Remembered = lorvane::LoadSettings(ToUtf8(SettingsFile));
+    SettingsFile = FileNameFromBytes(lorvane::settingsFilePathOfProcess());
+    Remembered = lorvane::LoadSettings(FileNameBytes(SettingsFile));
     std::vector<std::string> names;
     for (const wxString& name : WxChoice1->GetStrings()) names.push_back(ToUtf8(name));
     const int remembered = lorvane::rememberedDeviceIndex(names, Remembered.device);
@@ -139,12 +141,17 @@ USBASPFrm::~USBASPFrm() {
     if (HexFile.IsOpened()) HexFile.Close();
 }
 
-void USBASPFrm::OnClose(wxCloseEvent& /*event*/) {
+void USBASPFrm::OnClose(wxCloseEvent& event) {
+    if (!lorvane::StopChipWorkForClose(*this, event.CanVeto())) {
+        event.Veto();
+        return;
+    }
     SaveSettings();
     Destroy();
 }
 
 void USBASPFrm::WxTBExitClick(wxCommandEvent& /*event*/) {
+    if (!lorvane::StopChipWorkForClose(*this, true)) return;
     SaveSettings();
     Destroy();
 }
