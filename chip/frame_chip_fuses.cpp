@@ -142,7 +142,8 @@ bool USBASPFrm::WriteFuseBit() {
 }
 
 void USBASPFrm::WxBtnReadFuseClick(wxCommandEvent& /*event*/) {
-    if (!HasFuseBytes(*this)) {
+    // (without a device record the claim refuses, with its own box)
+    if (DeviceLoaded && !HasFuseBytes(*this)) {
         lorvane::ChipNotice(*this, NoFusesText(*this));
         lorvane::ChipStatus(*this, NoFusesText(*this));
         return;
@@ -158,7 +159,8 @@ void USBASPFrm::WxTBReadFuseClick(wxCommandEvent& event) {
 }
 
 void USBASPFrm::WxBtnWriteFuseClick(wxCommandEvent& /*event*/) {
-    if (!HasFuseBytes(*this)) {
+    // (without a device record the claim refuses, with its own box)
+    if (DeviceLoaded && !HasFuseBytes(*this)) {
         lorvane::ChipNotice(*this, NoFusesText(*this));
         lorvane::ChipStatus(*this, NoFusesText(*this));
         return;

@@ -199,8 +199,14 @@ USBASPFrm* FrameOf(wxEvent& event) {
 // changes no bit.
 void OnGuideActivated(wxTreeEvent& event) {
     USBASPFrm* f = FrameOf(event);
-    if (f == nullptr) return;
-    ChooseOptionItem(*f, event.GetItem());
+    const wxTreeItemId item = event.GetItem();
+    const wxTreeItemId parent =
+        item.IsOk() && f != nullptr ? f->WxTreeCtrl1->GetItemParent(item) : wxTreeItemId();
+    if (!parent.IsOk() || parent == f->FuseTreeRoot) {
+        event.Skip();  // a field item opens and closes as usual
+        return;
+    }
+    ChooseOptionItem(*f, item);
     SpeakSelection(*f);
 }
 
