@@ -7,6 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/device_file_search.h"
 
 namespace {
 
@@ -51,6 +55,11 @@ int main(int argc, char** argv) {
     // nobody, root included, can make a folder in /proc.
     setenv("XDG_CONFIG_HOME", "/proc/lorvane-test-config", 1);
 #endif
+
+    // device.xml is looked for in each case's working directory and in the
+    // folders a case gives, never in the machine's data folders: a database
+    // installed there would stand in for one a case means to be missing.
+    lorvane::replaceDataFoldersOfProcess(std::vector<std::string>{});
 
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {
