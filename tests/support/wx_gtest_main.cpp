@@ -1,5 +1,6 @@
 // main() of the GUI test executables: starts wxWidgets once, without a main
-// loop, and turns wx assertions and unanswered dialogs into test failures.
+// loop, with the program's own set-up around it (its interface language),
+// and turns wx assertions and unanswered dialogs into test failures.
 #include <gtest/gtest.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -10,13 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "frame/program_start.h"
 #include "platform/device_file_search.h"
 
 namespace {
 
+// Starts as the program's application object does, without its window.
 class TestApp : public wxApp {
 public:
-    bool OnInit() override { return true; }
+    bool OnInit() override {
+        lorvane::OnceToolkitStarted();
+        return true;
+    }
 };
 
 void AssertToFailure(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -61,6 +67,7 @@ int main(int argc, char** argv) {
     // installed there would stand in for one a case means to be missing.
     lorvane::replaceDataFoldersOfProcess(std::vector<std::string>{});
 
+    lorvane::BeforeToolkitStarts();
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "wxEntryStart failed: no X display?\n");
