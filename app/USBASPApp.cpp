@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "frame/USBASPFrm.h"
+#include "frame/file_name_text.h"
 #include "frame/program_start.h"
-#include "frame/utf8_text.h"
 #include "platform/command_line.h"
 #include "platform/program_arguments.h"
 #include "platform/working_dir.h"
 
 wxIMPLEMENT_APP_NO_MAIN(USBASPFrmApp);
 
-wxString USBASPFrmApp::StartFile;
+std::string USBASPFrmApp::StartFile;
 
 // The command line is read here, before GTK starts: --help and --version
 // answer without a display, and GTK never sees the arguments.
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         case lorvane::CommandLine::Action::kRun:
             break;
     }
-    USBASPFrmApp::StartFile = FromUtf8(line.file);
+    USBASPFrmApp::StartFile = line.file;
     lorvane::BeforeToolkitStarts();
     int wxArgc = 1;
     return wxEntry(wxArgc, argv);
@@ -47,7 +47,7 @@ bool USBASPFrmApp::OnInit() {
     USBASPFrm* frame = new USBASPFrm(nullptr);
     SetTopWindow(frame);
     frame->Show();
-    if (!StartFile.empty()) frame->OpenFileAt(StartFile);
+    if (!StartFile.empty()) frame->OpenFileAt(FileNameFromBytes(StartFile));
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "memory/frame_judgements.h"
 #include "memory/transfer_monitor.h"
 #include "frame/control_ids.h"
+#include "frame/file_name_text.h"
 #include "frame/utf8_text.h"
 #include "fuses/frame_fuse_guide.h"
 #include "platform/device_file_search.h"
@@ -23,6 +24,10 @@
 
 wxString DeviceFilePath(const USBASPFrm& frame) {
     return frame.DeviceFile;
+}
+
+std::string DeviceFileBytes(const USBASPFrm& frame) {
+    return FileNameBytes(frame.DeviceFile);
 }
 
 void ShowDeviceFileError(wxWindow* parent, const wxString& message) {
@@ -138,17 +143,28 @@ void ResetImages(USBASPFrm& f) {
         NewImageGrid(f.WxPageEEPROM, ID_WXGRIDEEPROM, &f.EEPROMBuf, f.EEPROMSize, wxS("EEPROM"));
 }
 
+// The labels a start with no device record shows: those of a loaded device
+// with no file, and no chip's signature.
+void ShowNoDevice(USBASPFrm& f) {
+    f.WxStaticText1->SetLabel(wxS("芯片特征字："));
+    f.WxStaFlashSize->SetLabel(wxS("Flash文件："));
+    f.WxStaFlashPath->SetLabel(wxEmptyString);
+    f.WxStaEEPROMSize->SetLabel(wxS("EEPROM文件："));
+    f.WxStaEEPROMPath->SetLabel(wxEmptyString);
+}
+
 }  // namespace
 
 void USBASPFrm::LoadDevice() {
     const lorvane::DeviceFileLocation location = lorvane::locateDeviceFileOfProcess();
-    DeviceFile = FromUtf8(location.path);
+    DeviceFile = FileNameFromBytes(location.path);
     std::vector<std::string> names;
     if (!location.found) {
         // Every place looked at, one a line, so the user knows where to put it.
         wxString places;
         for (const std::string& tried : location.tried)
-            places += (places.empty() ? wxString() : wxString(wxS("\n"))) + FromUtf8(tried);
+            places +=
+                (places.empty() ? wxString() : wxString(wxS("\n"))) + FileNameFromBytes(tried);
         ShowDeviceFileError(this, wxS("加载器件失败！路径") + places);
         return;
     }
@@ -165,8 +181,10 @@ void USBASPFrm::LoadDevice() {
 void USBASPFrm::LoadDeviceInfo(wxString name, bool reset) {
     wxString path = DeviceFilePath(*this);
     ChipClass = lorvane::kChipNone;
+    DeviceLoaded = false;
     lorvane::DeviceRecord record = RecordOf(*this);
     auto onMatch = [this, reset](const lorvane::DeviceRecord& r, const TiXmlElement& ic) {
+        DeviceLoaded = true;
         TakeRecord(*this, r);
         if (reset) {
             WxStaLockBit->SetLabel(wxS("锁定位：FF"));
@@ -177,9 +195,14 @@ void USBASPFrm::LoadDeviceInfo(wxString name, bool reset) {
         LabelFuseBitBoxes(*this);
         if (reset) ResetImages(*this);
         BuildFuseGuide(*this, ic);
+        // Another device, or the same one anew: its editor holds defaults
+        // (also after whatever the tree's rebuild selected), nothing the
+        // user set.
+        if (reset) FuseValuesSet = LockValueSet = false;
     };
     lorvane::DeviceFileStatus status =
-        lorvane::loadDeviceRecord(ToUtf8(path), ToUtf8(name), record, onMatch);
+        lorvane::loadDeviceRecord(DeviceFileBytes(*this), ToUtf8(name), record, onMatch);
+    if (!DeviceLoaded && reset) ShowNoDevice(*this);
     if (status == lorvane::DeviceFileStatus::kUnreadable) {
         ShowDeviceFileError(this, wxS("加载器件配置信息失败！路径") + path);
     }

@@ -126,7 +126,7 @@ void BuildFuseGuide(USBASPFrm& f, const TiXmlElement& ic) {
 void USBASPFrm::RefreshFuseGuide() {
     wxString path = DeviceFilePath(*this);
     std::vector<lorvane::FuseField> fields;
-    if (lorvane::readFuseFields(ToUtf8(path), ToUtf8(DeviceName), fields) ==
+    if (lorvane::readFuseFields(DeviceFileBytes(*this), ToUtf8(DeviceName), fields) ==
         lorvane::DeviceFileStatus::kUnreadable) {
         ShowDeviceFileError(this, wxS("加载器件配置信息失败！路径") + path);
         return;
@@ -138,7 +138,7 @@ wxString USBASPFrm::SelectFuseValue(wxString fieldName, wxString optionText, wxS
                                     wxString* fuse) {
     wxString path = DeviceFilePath(*this);
     std::vector<lorvane::FuseField> fields;
-    if (lorvane::readFuseFields(ToUtf8(path), ToUtf8(DeviceName), fields) ==
+    if (lorvane::readFuseFields(DeviceFileBytes(*this), ToUtf8(DeviceName), fields) ==
         lorvane::DeviceFileStatus::kUnreadable) {
         ShowDeviceFileError(this, wxS("加载器件配置信息失败！路径") + path);
     }
@@ -176,6 +176,8 @@ void ChooseSelectedOption(USBASPFrm& f) {
     }
     f.FuseValue = chosen->fuseValue;
     f.LockValue = chosen->lockValue;
+    (lorvane::fuseByteNamed(ToUtf8(fuse)) == lorvane::FuseByte::kLock ? f.LockValueSet
+                                                                      : f.FuseValuesSet) = true;
     f.RefreshFuse();
     // Not only after CKSEL, whose bits pick the SUT table: every mark then
     // shows what the bytes hold, also where an option's text belongs to
