@@ -20,8 +20,10 @@ def run_batch(cases, case_timeout=60):
         results = os.path.join(folder, "results.tsv")
         proc = subprocess.run(
             [sys.executable, RUNNER, "--cases", ":".join("Fake." + c for c in cases),
-             "--case-timeout", str(case_timeout), "--results", results, "--", FAKE],
-            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=100)
+             "--case-timeout", str(case_timeout), "--results", results, "--",
+             # A runner that never kills a hung case must not leave it behind.
+             "timeout", "-s", "KILL", "80", FAKE],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=90)
         recorded = {}
         if os.path.exists(results):
             with open(results, encoding="utf-8") as f:
