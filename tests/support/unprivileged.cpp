@@ -52,6 +52,17 @@ fs::path XAuthority() {
     return fs::path();
 }
 
+// The first folder on the way to `path`, or `path` itself, that others may
+// not enter or run; empty when nobody reaches it.
+std::string Closed(const fs::path& path) {
+    for (fs::path p = path; !p.empty(); p = p.parent_path()) {
+        struct stat st {};
+        if (stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return p.string();
+        if (p == p.root_path()) break;
+    }
+    return std::string();
+}
+
 }  // namespace
 
 bool RunsHereUnprivileged() {
@@ -73,6 +84,12 @@ bool RunsHereUnprivileged() {
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (error) {
         ADD_FAILURE() << "this test executable is not found: " << error.message();
+        return false;
+    }
+
+    if (const std::string closed = Closed(program); !closed.empty()) {
+        ADD_FAILURE() << "nobody cannot run " << program << ": " << closed
+                      << " is closed to others (the build tree must be readable by nobody)";
         return false;
     }
 
