@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 // Set in the child: a child still running as root must not start another.
 constexpr const char* kChildMark = "LORVANE_TEST_UNPRIVILEGED";
-// The variables the child gets in place of the parent's.
+// The parent's variables the child does not get: it is given its own, or,
+// for the session bus (root's, closed to nobody), none.
 const char* const kReplaced[] = {"HOME", "XDG_RUNTIME_DIR", "XAUTHORITY", kChildMark,
                                  "DBUS_SESSION_BUS_ADDRESS"};
 
