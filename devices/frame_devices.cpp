@@ -151,6 +151,15 @@ void ShowNoDevice(USBASPFrm& f) {
     f.WxStaFlashPath->SetLabel(wxEmptyString);
     f.WxStaEEPROMSize->SetLabel(wxS("EEPROM文件："));
     f.WxStaEEPROMPath->SetLabel(wxEmptyString);
+    // The fuse bit boxes get their bit names from a device record: without
+    // one they would show the names they were created with.
+    for (wxCheckBox* box :
+         {f.WxChkFuseL7,   f.WxChkFuseL6,   f.WxChkFuseL5,   f.WxChkFuseL4,   f.WxChkFuseL3,
+          f.WxChkFuseL2,   f.WxChkFuseL1,   f.WxChkFuseL0,   f.WxChkFuseH7,   f.WxChkFuseH6,
+          f.WxChkFuseH5,   f.WxChkFuseH4,   f.WxChkFuseH3,   f.WxChkFuseH2,   f.WxChkFuseH1,
+          f.WxChkFuseH0,   f.WxChkFuseExt7, f.WxChkFuseExt6, f.WxChkFuseExt5, f.WxChkFuseExt4,
+          f.WxChkFuseExt3, f.WxChkFuseExt2, f.WxChkFuseExt1, f.WxChkFuseExt0})
+        box->Hide();
 }
 
 }  // namespace

@@ -43,6 +43,17 @@ TEST_P(NoDevice, LabelsShowTheEmptyStateAndNoWidgetName) {
     EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "");
     EXPECT_EQ(U8(frame->WxStaEEPROMSize->GetLabel()), "EEPROM文件：");
     EXPECT_EQ(U8(frame->WxStaEEPROMPath->GetLabel()), "");
+    // No window of the frame, on any page, shows a widget's name as its text.
+    std::function<void(wxWindow*)> walk = [&walk](wxWindow* w) {
+        for (wxWindow* child : w->GetChildren()) {
+            const std::string label = U8(child->GetLabel());
+            if (child->IsShown()) {
+                EXPECT_NE(label.rfind("Wx", 0), 0u) << child->GetName() << " shows " << label;
+            }
+            walk(child);
+        }
+    };
+    walk(frame);
 }
 
 TEST_P(NoDevice, EveryChipOperationIsRefusedWithOneBox) {
