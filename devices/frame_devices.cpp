@@ -227,6 +227,21 @@ void USBASPFrm::WxChoice1Selected(wxCommandEvent& /*event*/) {
         WxStatusBar1->SetStatusText(wxS("正在操作芯片，完成后才能更换器件"), 0);
         return;
     }
+    // A device file that became unreadable, or no longer holds the chip chosen,
+    // keeps the device whose record the window holds: the list names it.
+    lorvane::DeviceRecord probe;
+    const lorvane::DeviceFileStatus status =
+        lorvane::loadDeviceRecord(DeviceFileBytes(*this), ToUtf8(text), probe);
+    if (DeviceLoaded && status != lorvane::DeviceFileStatus::kOk) {
+        WxChoice1->SetStringSelection(DeviceName);
+        const wxString path = ShownFileName(DeviceFilePath(*this));
+        ShowDeviceFileError(
+            this,
+            status == lorvane::DeviceFileStatus::kUnreadable
+                ? wxS("加载器件配置信息失败！路径") + path + wxS("\n仍使用") + DeviceName
+                : wxS("器件配置文件") + path + wxS("中没有") + text + wxS("，仍使用") + DeviceName);
+        return;
+    }
     DeviceName = text;
     LoadDeviceInfo(text, true);
     lorvane::ShowUsedLabel(*this, FLASH);
