@@ -231,11 +231,12 @@ void USBASPFrm::WxChoice1Selected(wxCommandEvent& /*event*/) {
         return;
     }
     // A device file that became unreadable, or no longer holds the chip chosen,
-    // keeps the device whose record the window holds: the list names it.
+    // keeps the device the window holds (its images, and its record unless a
+    // reload already lost it): the list names it.
     lorvane::DeviceRecord probe;
     const lorvane::DeviceFileStatus status =
         lorvane::loadDeviceRecord(DeviceFileBytes(*this), ToUtf8(text), probe);
-    if (DeviceLoaded && status != lorvane::DeviceFileStatus::kOk) {
+    if (!DeviceName.empty() && status != lorvane::DeviceFileStatus::kOk) {
         WxChoice1->SetStringSelection(DeviceName);
         const wxString path = ShownFileName(DeviceFilePath(*this));
         ShowDeviceFileError(

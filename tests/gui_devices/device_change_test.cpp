@@ -200,4 +200,21 @@ TEST_F(DeviceChange, AChipTheFileCannotGiveKeepsTheDeviceLoaded) {
     EXPECT_EQ(frame->ChipClass, 3);
 }
 
+// A reload that lost the record (the file went away) leaves the device's name
+// and images: a change the file cannot give does not rename them either.
+TEST_F(DeviceChange, AfterALostRecordTheDeviceKeepsItsNameAndImages) {
+    EditState();
+    std::remove((WorkDir() + "/device.xml").c_str());
+    dialogs.Answer(wxID_OK);
+    frame->LoadDeviceInfo(frame->DeviceName, false);
+    ASSERT_FALSE(frame->DeviceLoaded);
+    dialogs.Answer(wxID_OK);
+    Choose(frame->WxChoice1, 1);
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(U8(frame->DeviceName), "DEMO8");
+    EXPECT_EQ(U8(frame->WxChoice1->GetStringSelection()), "DEMO8");
+    EXPECT_EQ(frame->FlashBuf.size(), 8192u);
+    EXPECT_EQ(frame->FlashBuf[5], 0x42);
+}
+
 }  // namespace
