@@ -45,6 +45,13 @@ std::string Describe(const WalkFailure& f) {
     return out;
 }
 
+void PrintCounts(const char* title, const ClaimCounts& counts) {
+    long total = 0;
+    for (const auto& [kind, n] : counts) total += n;
+    std::printf("%s: %ld\n", title, total);
+    for (const auto& [kind, n] : counts) std::printf("  %8ld  %s\n", n, kind.c_str());
+}
+
 class SequenceWalk : public WalkTest, public ::testing::WithParamInterface<FixedWalk> {};
 
 TEST_P(SequenceWalk, KeepsThePromiseAtEveryStep) {
@@ -98,6 +105,8 @@ WalkOptions OptionsFromEnv() {
 class SequenceWalkLong : public WalkTest {};
 
 TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
+    // Line by line: a crash must not swallow what was printed before it.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const double minutes = EnvNumber("LORVANE_WALK_MINUTES", 60);
     const int steps = static_cast<int>(EnvNumber("LORVANE_WALK_STEPS", 80));
     const bool verbose = EnvNumber("LORVANE_WALK_VERBOSE", 0) != 0;
@@ -108,7 +117,8 @@ TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
     const auto seconds = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    long totalSteps = 0, totalTicks = 0, unjudged = 0;
+    long totalSteps = 0, totalTicks = 0, restarts = 0;
+    ClaimCounts judged, unjudged;
     int walks = 0;
     std::vector<WalkFailure> failures;
     while (seconds() < minutes * 60) {
@@ -119,9 +129,11 @@ TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
         ++walks;
         totalSteps += out.steps;
         totalTicks += out.ticks;
-        unjudged += out.unjudgedClaims;
-        std::printf("walk %d seed %u: %d steps, %d ticks, %s (%.0f s)\n", walks, seed, out.steps,
-                    out.ticks, out.failure ? "BROKEN" : "ok", seconds());
+        restarts += out.restarts;
+        for (const auto& [kind, n] : out.judged) judged[kind] += n;
+        for (const auto& [kind, n] : out.unjudged) unjudged[kind] += n;
+        std::printf("walk %d seed %u: %d steps, %d ticks, %d restarts, %s (%.0f s)\n", walks, seed,
+                    out.steps, out.ticks, out.restarts, out.failure ? "BROKEN" : "ok", seconds());
         if (out.failure) {
             std::printf("%s", Describe(*out.failure).c_str());
             failures.push_back(*out.failure);
@@ -133,10 +145,11 @@ TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
     }
     const double elapsed = seconds();
     std::printf(
-        "\n%d walks, %ld steps, %ld ticks in %.0f s: %.2f steps/s; %ld write claims left "
-        "unjudged; %zu broken\n",
-        walks, totalSteps, totalTicks, elapsed, totalSteps / std::max(elapsed, 1.0), unjudged,
+        "\n%d walks, %ld steps, %ld ticks, %ld restarts in %.0f s: %.2f steps/s; %zu broken\n",
+        walks, totalSteps, totalTicks, restarts, elapsed, totalSteps / std::max(elapsed, 1.0),
         failures.size());
+    PrintCounts("claims judged", judged);
+    PrintCounts("claims left unjudged", unjudged);
     for (const WalkFailure& f : failures)
         std::printf("  seed %u step %d: %s\n", f.seed, f.step, f.what.c_str());
     EXPECT_TRUE(failures.empty());
@@ -145,12 +158,15 @@ TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
 // Replays one walk and prints every step: LORVANE_WALK_SEED and
 // LORVANE_WALK_STEPS.
 TEST_F(SequenceWalkLong, DISABLED_Replay) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const uint32_t seed = static_cast<uint32_t>(EnvNumber("LORVANE_WALK_SEED", 1));
     const int steps = static_cast<int>(EnvNumber("LORVANE_WALK_STEPS", 80));
     const WalkOptions options = OptionsFromEnv();
     const WalkOutcome out = Walk(seed, steps, true, options);
-    std::printf("seed %u: %d steps, %d ticks, %s\n", seed, out.steps, out.ticks,
-                out.failure ? "BROKEN" : "ok");
+    std::printf("seed %u: %d steps, %d ticks, %d restarts, %s\n", seed, out.steps, out.ticks,
+                out.restarts, out.failure ? "BROKEN" : "ok");
+    PrintCounts("claims judged", out.judged);
+    PrintCounts("claims left unjudged", out.unjudged);
     EXPECT_FALSE(out.failure.has_value()) << Describe(*out.failure);
 }
 

@@ -2,6 +2,8 @@
 // the walk's model of the images makes of it.
 #include <wx/treectrl.h>
 
+#include <algorithm>
+
 #include "frame/control_ids.h"
 #include "sequencer/run_steps.h"
 #include "tests/gui_walk/walk_fixture.h"
@@ -35,6 +37,12 @@ const char* MemoryName(USBASPFrm::FlashEEPROM which) {
     return which == USBASPFrm::FLASH ? "flash" : "EEPROM";
 }
 
+// The boxes of `rest` before the lock bits are fuse bits (high, extended).
+bool i8Fuse(const std::vector<wxCheckBox*>& rest, wxCheckBox* box) {
+    const auto at = std::find(rest.begin(), rest.end(), box);
+    return at != rest.end() && at - rest.begin() < 16;
+}
+
 }  // namespace
 
 void WalkTest::RandomAction() {
@@ -61,6 +69,12 @@ void WalkTest::RandomAction() {
         {lost ? 25 : 0, &WalkTest::Recover},
         {3, &WalkTest::EditLoadedFile},
         {2, &WalkTest::IdleTicks},
+        {4, &WalkTest::RestartWindow},
+        {2, &WalkTest::TamperDeviceFileNow},
+        {3, &WalkTest::SearchDevice},
+        {2, &WalkTest::SaveGrid},
+        {2, &WalkTest::Calibration},
+        {2, &WalkTest::RealTimer},
     };
     int total = 0;
     for (const Weighted& w : acts) total += w.weight;
@@ -90,6 +104,9 @@ void WalkTest::ChooseListedDevice() {
 void WalkTest::ChooseDevice(const std::string& name) {
     const int index = frame->WxChoice1->FindString(wxString::FromUTF8(name.c_str()), true);
     if (index == wxNOT_FOUND) {
+        // A window started on a device file without it (or none) lacks it.
+        if (noDevices_ || listFromOtherFile_)
+            return Log("choose device " + name + ": not on the list");
         Broken("device " + name + " is not on the list");
         return;
     }
@@ -105,6 +122,7 @@ void WalkTest::SwapChip() {
     const std::vector<std::string>& chips = walk::WalkChips();
     const std::string name =
         Chance(0.5) ? cableChip_ : chips[static_cast<size_t>(Uniform(0, chips.size() - 1))];
+    chipSwapped_ = true;
     bed->replaceChip(name);
     const walk::PluggedChip chip =
         walk::RandomChip(rng_, name, bed->chipState(), !options_.unlockedChips);
@@ -148,6 +166,18 @@ void WalkTest::LoadFile(USBASPFrm::FlashEEPROM which) {
 }
 
 void WalkTest::ToggleOptions() {
+    const bool fuseTicked = frame->WxChkFuseBurn->GetValue();
+    const bool lockTicked = frame->WxChkChipLock->GetValue();
+    // Ticking the fuse or lock step in this window asks for the values shown.
+    struct Noted {
+        WalkTest& w;
+        bool fuse, lock;
+        ~Noted() {
+            if (!w.frame) return;
+            if (!fuse && w.frame->WxChkFuseBurn->GetValue()) w.fuseSet_ = true;
+            if (!lock && w.frame->WxChkChipLock->GetValue()) w.lockSet_ = true;
+        }
+    } noted{*this, fuseTicked, lockTicked};
     const std::vector<wxCheckBox*> options = RunOptions(*frame);
     if (Chance(0.3)) {
         for (wxCheckBox* box : options) Toggle(box, Chance(0.5));
@@ -171,11 +201,26 @@ void WalkTest::PressProgram() {
     if (options_.unlockedChips && frame->WxChkChipLock->GetValue())
         Toggle(frame->WxChkChipLock, false);
     Log("press 编程 (" + Ticked(*frame) + ")");
+    const walk::ChipState before = ChipNow();
+    const size_t answers = answered_.size(), boxes = dialogs.shown.size(), heard = heard_.size();
     if (Chance(0.5))
         Click(frame->WxBtnPrograme);
     else
         ClickTool(ID_WXTBPROGRAMING);
-    if (frame->ProgStatus == lorvane::kRunFirstState) runSteps_.clear();
+    AdoptOfferedFiles(answers);
+    const std::string why = WhyRefused();
+    if (frame->ProgStatus == lorvane::kRunFirstState) {
+        runSteps_.clear();
+        runRefused_ = why;
+        runBefore_ = before;
+        runDialogs_ = boxes;
+        runHeard_ = heard;
+        runFirstState_ = lorvane::kRunFirstState;
+        runCompleted_ = false;
+    } else if (!why.empty() && !walk::WhatChanged(before, ChipNow()).empty()) {
+        return Broken("the run had to be refused (" + why + "), yet the chip's " +
+                      walk::WhatChanged(before, ChipNow()) + " changed at its start");
+    }
     if (!inRun_) RunUntilIdle();
 }
 
@@ -190,6 +235,10 @@ void WalkTest::ReadEeprom() {
 void WalkTest::ReadBack(USBASPFrm::FlashEEPROM which) {
     Log(std::string("read back ") + MemoryName(which));
     ClickTool(which == USBASPFrm::FLASH ? ID_WXTBREADFLASH : ID_WXTBREADEEPROM);
+    if (frame->ProgStatus != 0) {
+        runFirstState_ = frame->ProgStatus;
+        runRefused_.clear();
+    }
     RunUntilIdle();
 }
 
@@ -210,6 +259,11 @@ void WalkTest::OneShot() {
     const Button* b = &buttons[Uniform(0, static_cast<int>(std::size(buttons)) - 1)];
     if (options_.unlockedChips && b->button == frame->WxBtnWriteLockBit) b = &buttons[7];
     Log(std::string("press ") + b->name);
+    // Writing what the editor shows, or the defaults, is the user's choice.
+    if (b->button == frame->WxBtnWriteFuse || b->tool == ID_WXTBWRITEFUSE ||
+        b->button == frame->WxBtnDefautFuse)
+        fuseSet_ = true;
+    if (b->button == frame->WxBtnWriteLockBit) lockSet_ = true;
     if (b->button != nullptr)
         Click(b->button);
     else
@@ -235,6 +289,7 @@ void WalkTest::FlipFuseBits() {
         if (!box->IsEnabled() || !box->IsShown()) continue;
         Toggle(box, !box->GetValue());
         flipped += " [" + BoxName(box) + "]";
+        (&from == &low || i8Fuse(rest, box) ? fuseSet_ : lockSet_) = true;
     }
     Log("flip fuse bits:" + (flipped.empty() ? std::string(" none enabled") : flipped));
     if (!inRun_ && Chance(0.4)) {
@@ -244,6 +299,7 @@ void WalkTest::FlipFuseBits() {
 }
 
 void WalkTest::ChooseGuideOption() {
+    fuseSet_ = true;
     wxTreeCtrl* tree = frame->WxTreeCtrl1;
     if (!frame->FuseTreeRoot.IsOk()) return Log("guide: no tree");
     std::vector<wxTreeItemId> fields;
