@@ -16,7 +16,8 @@ constexpr WalkOptions kEverything{};
 constexpr WalkOptions kGoodFiles{true, false, false};
 constexpr WalkOptions kGoodFilesUnlocked{true, true, false};
 constexpr WalkOptions kGoodFilesUnlockedMatching{true, true, true};
-constexpr WalkOptions kSpreadFaults{false, false, false, true};
+constexpr WalkOptions kSpreadFaults{false, false, false, true, true};
+constexpr WalkOptions kFirstActions{false, false, false, false, true};
 
 std::string OptionsName(const WalkOptions& o) {
     std::string name;
@@ -24,6 +25,7 @@ std::string OptionsName(const WalkOptions& o) {
     if (o.unlockedChips) name += "Unlocked";
     if (o.matchingDevice) name += "Matching";
     if (o.spreadFaults) name += "SpreadFaults";
+    if (o.firstActions && !o.spreadFaults) name += "FirstActions";
     return name;
 }
 
@@ -66,8 +68,16 @@ std::string SeedName(const ::testing::TestParamInfo<FixedWalk>& info) {
 }
 
 const FixedWalk kShortWalks[] = {
-    {1, 25, kEverything, ""},
-    {2, 25, kEverything,
+    {1, 30, kEverything, ""},
+    // Windows closed and started again on the same settings: plain, with a
+    // file argument, after the device file was replaced or removed; with the
+    // search field, the save menu, the calibration box and the window's timer.
+    {9, 30, kEverything, ""},
+    {11, 30, kEverything, ""},
+    {14, 30, kEverything, ""},
+    {15, 30, kEverything, ""},
+    {19, 30, kEverything, ""},
+    {2, 25, kFirstActions,
      "the 128 kHz oscillator divided by CKDIV8, written unasked: too slow for the slowest SCK"},
     {3, 25, kGoodFiles, ""},
     {4, 25, kGoodFilesUnlockedMatching, ""},
@@ -95,6 +105,7 @@ WalkOptions OptionsFromEnv() {
     o.unlockedChips = EnvNumber("LORVANE_WALK_UNLOCKED", 0) != 0;
     o.matchingDevice = EnvNumber("LORVANE_WALK_MATCHING", 0) != 0;
     o.spreadFaults = EnvNumber("LORVANE_WALK_SPREAD_FAULTS", 0) != 0;
+    o.firstActions = o.spreadFaults || EnvNumber("LORVANE_WALK_FIRST_ACTIONS", 0) != 0;
     return o;
 }
 

@@ -53,6 +53,7 @@ void WalkTest::RandomAction() {
     };
     const bool lost = !bed->plugged() || !ChipConnected(*bed);
     const bool lockedOut = !WhyUnreachableNow().empty();
+    const int more = options_.firstActions ? 0 : 1;
     const std::vector<Weighted> acts = {
         {6, &WalkTest::ChooseListedDevice},
         {5 + (lockedOut ? 25 : 0), &WalkTest::SwapChip},
@@ -69,12 +70,12 @@ void WalkTest::RandomAction() {
         {lost ? 25 : 0, &WalkTest::Recover},
         {3, &WalkTest::EditLoadedFile},
         {2, &WalkTest::IdleTicks},
-        {4, &WalkTest::RestartWindow},
-        {2, &WalkTest::TamperDeviceFileNow},
-        {3, &WalkTest::SearchDevice},
-        {2, &WalkTest::SaveGrid},
-        {2, &WalkTest::Calibration},
-        {2, &WalkTest::RealTimer},
+        {more * 4, &WalkTest::RestartWindow},
+        {more * 2, &WalkTest::TamperDeviceFileNow},
+        {more * 3, &WalkTest::SearchDevice},
+        {more * 2, &WalkTest::SaveGrid},
+        {more * 2, &WalkTest::Calibration},
+        {more * 2, &WalkTest::RealTimer},
     };
     int total = 0;
     for (const Weighted& w : acts) total += w.weight;
@@ -95,7 +96,7 @@ void WalkTest::Tick() {
 }
 
 void WalkTest::ChooseListedDevice() {
-    const std::vector<std::string>& chips = walk::WalkChips();
+    const std::vector<std::string>& chips = Chips();
     ChooseDevice(Chance(0.6) || options_.matchingDevice
                      ? cableChip_
                      : chips[static_cast<size_t>(Uniform(0, chips.size() - 1))]);
@@ -119,7 +120,7 @@ void WalkTest::ChooseDevice(const std::string& name) {
 }
 
 void WalkTest::SwapChip() {
-    const std::vector<std::string>& chips = walk::WalkChips();
+    const std::vector<std::string>& chips = Chips();
     const std::string name =
         Chance(0.5) ? cableChip_ : chips[static_cast<size_t>(Uniform(0, chips.size() - 1))];
     chipSwapped_ = true;

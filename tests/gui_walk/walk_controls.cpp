@@ -69,7 +69,7 @@ walk::Bytes DecodeHex(const std::string& text, size_t size) {
 }  // namespace
 
 void WalkTest::SearchDevice() {
-    const std::vector<std::string>& chips = walk::WalkChips();
+    const std::vector<std::string>& chips = Chips();
     const std::string name = chips[static_cast<size_t>(Uniform(0, chips.size() - 1))];
     std::string text;
     switch (Uniform(0, 3)) {

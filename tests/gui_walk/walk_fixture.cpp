@@ -162,6 +162,12 @@ const walk::ChipSpec* WalkTest::SelectedSpec() const {
     return lorvane::emu::findChip(U8(frame->DeviceName));
 }
 
+const std::vector<std::string>& WalkTest::Chips() const {
+    static const std::vector<std::string> first(walk::WalkChips().begin(),
+                                                walk::WalkChips().begin() + 6);
+    return options_.firstActions ? first : walk::WalkChips();
+}
+
 const walk::ChipSpec& WalkTest::CableSpec() const {
     return walk::SpecOf(bed->chipName());
 }

@@ -53,6 +53,10 @@ struct WalkOptions {
     // Faults placed as the first walks placed them (most among the first 40
     // requests, the rest up to 600), which the walks they found replay with.
     bool spreadFaults = false;
+    // Only the actions and chips the first walks had (no restarts, no device
+    // or settings file changes, no search, save, calibration or timer, six
+    // chips), so that the walks they found replay step for step.
+    bool firstActions = false;
 };
 
 class WalkTest : public ChipFrameTest {
@@ -169,6 +173,7 @@ protected:
     };
     uint32_t MemorySize(USBASPFrm::FlashEEPROM which) const;
     const walk::ChipSpec* SelectedSpec() const;
+    const std::vector<std::string>& Chips() const;
     const walk::ChipSpec& CableSpec() const;
     walk::ChipState ChipNow() const { return bed->chipState(); }
     std::string WhyUnreachableNow() const;

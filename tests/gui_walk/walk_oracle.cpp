@@ -156,6 +156,11 @@ void WalkTest::AfterAction() {
         faultArmed_ = false;
     }
     if (dialogs.Pending() != 0) Broken("an answer was queued for a box that never showed");
+    if (verbose_) {
+        std::string said;
+        for (size_t i = actionHeard_; i < heard_.size(); ++i) said += " \"" + heard_[i] + "\"";
+        if (!said.empty()) Log("  texts:" + said);
+    }
     JudgeNewTexts(ticks_ == actionTicks_);
     CheckErrorBox(actionDialogs_, actionHeard_);
     if (!chipSwapped_) CheckUnsetChanges(actionBefore_, "during this step");

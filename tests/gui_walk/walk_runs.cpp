@@ -73,7 +73,8 @@ void WalkTest::RunUntilIdle() {
             if (frame->ProgStatus == 0) break;
         }
         // Quitting while a step waits for its transfer (or just after it).
-        if (lorvane::waitsForTransfer(step.work) && std::bernoulli_distribution(0.01)(runRng_)) {
+        if (!options_.firstActions && lorvane::waitsForTransfer(step.work) &&
+            std::bernoulli_distribution(0.01)(runRng_)) {
             std::swap(rng_, runRng_);
             QuitDuringTransfer();
             std::swap(rng_, runRng_);
