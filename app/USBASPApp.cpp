@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "frame/USBASPFrm.h"
+#include "frame/file_name_text.h"
 #include "frame/toolkit_language.h"
-#include "frame/utf8_text.h"
 #include "platform/command_line.h"
 #include "platform/interface_language.h"
 #include "platform/program_arguments.h"
@@ -15,7 +15,7 @@
 
 wxIMPLEMENT_APP_NO_MAIN(USBASPFrmApp);
 
-wxString USBASPFrmApp::StartFile;
+std::string USBASPFrmApp::StartFile;
 
 // The command line is read here, before GTK starts: --help and --version
 // answer without a display, and GTK never sees the arguments.
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         case lorvane::CommandLine::Action::kRun:
             break;
     }
-    USBASPFrmApp::StartFile = FromUtf8(line.file);
+    USBASPFrmApp::StartFile = line.file;
     // Before GTK starts: it reads its texts' language when it starts.
     lorvane::UseInterfaceLanguage();
     int wxArgc = 1;
@@ -49,7 +49,7 @@ bool USBASPFrmApp::OnInit() {
     USBASPFrm* frame = new USBASPFrm(nullptr);
     SetTopWindow(frame);
     frame->Show();
-    if (!StartFile.empty()) frame->OpenFileAt(StartFile);
+    if (!StartFile.empty()) frame->OpenFileAt(FileNameFromBytes(StartFile));
     return true;
 }
 

@@ -5,11 +5,15 @@
 
 #include <wx/wx.h>
 
+#include <string>
+
 class USBASPFrmApp : public wxApp {
 public:
     bool OnInit() override;
     int OnExit() override;
 
-    // The full path of the file to load at start; empty for none.
-    static wxString StartFile;
+    // The full path of the file to load at start, as the system names it
+    // (bytes that need not be UTF-8); empty for none. Turned into a wxString
+    // only once the toolkit has chosen its file-name conversion.
+    static std::string StartFile;
 };

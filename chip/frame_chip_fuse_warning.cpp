@@ -45,7 +45,7 @@ wxString ClockWarning(const ClockRisk& clock) {
 bool ConfirmFuseWrite(USBASPFrm& frame, const std::optional<uint32_t>& chipWord) {
     // Without the file the clock cannot be judged; the bits still are.
     std::vector<FuseField> fields;
-    readFuseFields(ToUtf8(DeviceFilePath(frame)), ToUtf8(frame.DeviceName), fields);
+    readFuseFields(DeviceFileBytes(frame), ToUtf8(frame.DeviceName), fields);
     const FuseWriteRisk risk =
         fuseWriteRisk({ToUtf8(frame.LowFuseBitNames), ToUtf8(frame.HighFuseBitNames),
                        ToUtf8(frame.ExtFuseBitNames)},

@@ -5,12 +5,17 @@
 
 #include <wx/string.h>
 
+#include <string>
+
 class USBASPFrm;
 class wxWindow;
 
 // The device.xml the frame's device list came from (or, when none was found,
 // the first place it was looked for): every later read takes the same file.
 wxString DeviceFilePath(const USBASPFrm& frame);
+// The same file as the system names it, for the GUI-free readers: its bytes
+// need not be UTF-8.
+std::string DeviceFileBytes(const USBASPFrm& frame);
 
 // The error box of a device file that could not be read: `message` already
 // ends with the path.

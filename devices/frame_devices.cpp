@@ -15,6 +15,7 @@
 #include "memory/frame_judgements.h"
 #include "memory/transfer_monitor.h"
 #include "frame/control_ids.h"
+#include "frame/file_name_text.h"
 #include "frame/utf8_text.h"
 #include "fuses/frame_fuse_guide.h"
 #include "platform/device_file_search.h"
@@ -23,6 +24,10 @@
 
 wxString DeviceFilePath(const USBASPFrm& frame) {
     return frame.DeviceFile;
+}
+
+std::string DeviceFileBytes(const USBASPFrm& frame) {
+    return FileNameBytes(frame.DeviceFile);
 }
 
 void ShowDeviceFileError(wxWindow* parent, const wxString& message) {
@@ -142,13 +147,14 @@ void ResetImages(USBASPFrm& f) {
 
 void USBASPFrm::LoadDevice() {
     const lorvane::DeviceFileLocation location = lorvane::locateDeviceFileOfProcess();
-    DeviceFile = FromUtf8(location.path);
+    DeviceFile = FileNameFromBytes(location.path);
     std::vector<std::string> names;
     if (!location.found) {
         // Every place looked at, one a line, so the user knows where to put it.
         wxString places;
         for (const std::string& tried : location.tried)
-            places += (places.empty() ? wxString() : wxString(wxS("\n"))) + FromUtf8(tried);
+            places +=
+                (places.empty() ? wxString() : wxString(wxS("\n"))) + FileNameFromBytes(tried);
         ShowDeviceFileError(this, wxS("加载器件失败！路径") + places);
         return;
     }
@@ -179,7 +185,7 @@ void USBASPFrm::LoadDeviceInfo(wxString name, bool reset) {
         BuildFuseGuide(*this, ic);
     };
     lorvane::DeviceFileStatus status =
-        lorvane::loadDeviceRecord(ToUtf8(path), ToUtf8(name), record, onMatch);
+        lorvane::loadDeviceRecord(DeviceFileBytes(*this), ToUtf8(name), record, onMatch);
     if (status == lorvane::DeviceFileStatus::kUnreadable) {
         ShowDeviceFileError(this, wxS("加载器件配置信息失败！路径") + path);
     }

@@ -5,6 +5,7 @@
 
 #include "frame/about_page.h"
 #include "frame/control_ids.h"
+#include "frame/file_name_text.h"
 #include "frame/frame_settings.h"
 #include "frame/settings_store.h"
 #include "frame/utf8_text.h"
@@ -96,8 +97,8 @@ USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
     LoadDevice();
     // With nothing remembered (or a device the list no longer has) the
     // first device, as on a first start.
-    SettingsFile = FromUtf8(lorvane::settingsFilePathOfProcess());
-    Remembered = lorvane::LoadSettings(ToUtf8(SettingsFile));
+    SettingsFile = FileNameFromBytes(lorvane::settingsFilePathOfProcess());
+    Remembered = lorvane::LoadSettings(FileNameBytes(SettingsFile));
     std::vector<std::string> names;
     for (const wxString& name : WxChoice1->GetStrings()) names.push_back(ToUtf8(name));
     const int remembered = lorvane::rememberedDeviceIndex(names, Remembered.device);

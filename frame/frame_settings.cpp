@@ -118,5 +118,5 @@ void USBASPFrm::SaveSettings() {
         const wxPoint at = GetPosition();
         Remembered.position = lorvane::WindowPoint{at.x, at.y};
     }
-    lorvane::StoreSettings(ToUtf8(SettingsFile), Remembered, RememberedChanges);
+    lorvane::StoreSettings(FileNameBytes(SettingsFile), Remembered, RememberedChanges);
 }

@@ -48,21 +48,23 @@ void Complain(const std::string& path, const std::string& what) {
     std::fprintf(stderr, "lorvane: settings file %s %s\n", path.c_str(), what.c_str());
 }
 
-void CollectEntries(wxFileConfig& config, const wxString& group, SettingsEntries& entries) {
-    config.SetPath(group.empty() ? wxString(wxS("/")) : wxS("/") + group);
-    wxString name;
-    long cookie = 0;
-    for (bool more = config.GetFirstEntry(name, cookie); more;
-         more = config.GetNextEntry(name, cookie)) {
-        wxString value;
-        config.Read(name, &value);
-        entries[ToUtf8(group.empty() ? name : group + wxS("/") + name)] = ToUtf8(value);
+// The top level and the program's own groups, one deep: nothing else was
+// given to the parser.
+void CollectEntries(wxFileConfig& config, SettingsEntries& entries) {
+    std::vector<wxString> groups = {wxString()};
+    for (const char* group : kSettingsGroups) groups.push_back(wxString::FromUTF8(group));
+    for (const wxString& group : groups) {
+        if (!group.empty() && !config.HasGroup(wxS("/") + group)) continue;
+        config.SetPath(wxS("/") + group);
+        wxString name;
+        long cookie = 0;
+        for (bool more = config.GetFirstEntry(name, cookie); more;
+             more = config.GetNextEntry(name, cookie)) {
+            wxString value;
+            config.Read(name, &value);
+            entries[ToUtf8(group.empty() ? name : group + wxS("/") + name)] = ToUtf8(value);
+        }
     }
-    std::vector<wxString> groups;
-    for (bool more = config.GetFirstGroup(name, cookie); more;
-         more = config.GetNextGroup(name, cookie))
-        groups.push_back(group.empty() ? name : group + wxS("/") + name);
-    for (const wxString& sub : groups) CollectEntries(config, sub, entries);
 }
 
 // The entries of a readable file; false, with the reason, when it is not one.
@@ -74,14 +76,14 @@ bool ReadEntries(const std::string& path, SettingsEntries& entries, std::string&
         return false;
     }
     ParseLog log;
-    wxFileConfig config(wxEmptyString, wxEmptyString, FromUtf8(path), wxEmptyString,
-                        wxCONFIG_USE_LOCAL_FILE, wxConvUTF8);
+    wxStringInputStream text(FromUtf8(settingsTextToParse(probe.text)));
+    wxFileConfig config(text, wxConvUTF8);
     config.SetExpandEnvVars(false);
     if (log.problems > 0) {
         reason = ToUtf8(log.first);
         return false;
     }
-    CollectEntries(config, wxString(), entries);
+    CollectEntries(config, entries);
     return true;
 }
 

@@ -126,7 +126,7 @@ void BuildFuseGuide(USBASPFrm& f, const TiXmlElement& ic) {
 void USBASPFrm::RefreshFuseGuide() {
     wxString path = DeviceFilePath(*this);
     std::vector<lorvane::FuseField> fields;
-    if (lorvane::readFuseFields(ToUtf8(path), ToUtf8(DeviceName), fields) ==
+    if (lorvane::readFuseFields(DeviceFileBytes(*this), ToUtf8(DeviceName), fields) ==
         lorvane::DeviceFileStatus::kUnreadable) {
         ShowDeviceFileError(this, wxS("加载器件配置信息失败！路径") + path);
         return;
@@ -138,7 +138,7 @@ wxString USBASPFrm::SelectFuseValue(wxString fieldName, wxString optionText, wxS
                                     wxString* fuse) {
     wxString path = DeviceFilePath(*this);
     std::vector<lorvane::FuseField> fields;
-    if (lorvane::readFuseFields(ToUtf8(path), ToUtf8(DeviceName), fields) ==
+    if (lorvane::readFuseFields(DeviceFileBytes(*this), ToUtf8(DeviceName), fields) ==
         lorvane::DeviceFileStatus::kUnreadable) {
         ShowDeviceFileError(this, wxS("加载器件配置信息失败！路径") + path);
     }

@@ -5,8 +5,12 @@
 
 namespace lorvane {
 
+bool isAbsoluteFilePath(const std::string& file) {
+    return !file.empty() && file[0] == '/';
+}
+
 std::string absoluteFilePath(const std::string& workingDir, const std::string& file) {
-    const std::string whole = !file.empty() && file[0] == '/' ? file : workingDir + "/" + file;
+    const std::string whole = isAbsoluteFilePath(file) ? file : workingDir + "/" + file;
     std::string out;
     std::istringstream parts(whole);
     for (std::string part; std::getline(parts, part, '/');) {

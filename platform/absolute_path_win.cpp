@@ -14,6 +14,13 @@ bool IsSeparator(char c) {
 
 }  // namespace
 
+// A drive and a root folder ("C:\\x"), or a network name: nothing of the
+// working folder is needed.
+bool isAbsoluteFilePath(const std::string& file) {
+    if (file.size() > 2 && IsSeparator(file[0]) && IsSeparator(file[1])) return true;
+    return std::filesystem::u8path(file).is_absolute();
+}
+
 std::string absoluteFilePath(const std::string& workingDir, const std::string& file) {
     // A network name, \\server\share\file: absolute, and its two leading
     // separators are not one.

@@ -41,6 +41,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const std::st
     if (files.size() > 1) return Misuse("one file at most");
     if (files.size() == 1) {
         if (files[0].empty()) return Misuse("empty file name");
+        // Without a working folder a relative name would be taken from the
+        // root: a file other than the one meant.
+        if (workingDir.empty() && !isAbsoluteFilePath(files[0]))
+            return Misuse("'" + files[0] +
+                          "' is relative and the working folder cannot be named (was it "
+                          "removed?): give the file's full path");
         line.file = absoluteFilePath(workingDir, files[0]);
     }
     return line;

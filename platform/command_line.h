@@ -19,7 +19,8 @@ struct CommandLine {
 
 // `args` without the program name. Options are taken in order, so the first
 // of --help, --version or a wrong one decides; "--" ends the options. A
-// relative file is taken from `workingDir`.
+// relative file is taken from `workingDir`, and is refused when that is empty
+// (the folder was removed). File names are bytes as the system gives them.
 CommandLine parseCommandLine(const std::vector<std::string>& args, const std::string& workingDir);
 
 // The version number, e.g. "0.1.0".
@@ -32,5 +33,7 @@ std::string usageText();
 // `dir` and `file` joined, "." components and repeated slashes dropped; ".."
 // is kept, since it may climb out of a link. An absolute `file` stands alone.
 std::string absoluteFilePath(const std::string& workingDir, const std::string& file);
+// Whether `file` names a file without a working folder.
+bool isAbsoluteFilePath(const std::string& file);
 
 }  // namespace lorvane

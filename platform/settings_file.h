@@ -25,10 +25,17 @@ enum class SettingsFileState {
 struct SettingsFileProbe {
     SettingsFileState state = SettingsFileState::kAbsent;
     std::string reason;  // what was wrong, for the one line on stderr
+    std::string text;    // kText: the file's contents
 };
 
 // Reads the file at `path` whole and judges it; larger than 1 MiB is broken.
 SettingsFileProbe probeSettingsFile(const std::string& path);
+
+// The lines of settings file text that the parser is given: the top level and
+// the groups of kSettingsGroups, headed exactly "[Name]"; every other group
+// (however deep or many) and every entry whose name reaches into a group is
+// left out, so that no text under the size cap costs more than its length.
+std::string settingsTextToParse(const std::string& text);
 
 // Makes the folder the file goes in; false with `reason` when it cannot.
 bool makeSettingsFolder(const std::string& path, std::string& reason);

@@ -14,6 +14,8 @@ const char* const kStepKeys[kStepCount] = {
     "WriteEEPROM", "WriteFuses", "VerifyFlash", "VerifyEEPROM",
 };
 
+const char* const kSettingsGroups[kSettingsGroupCount] = {"Steps", "Window", "Flash", "EEPROM"};
+
 namespace {
 
 constexpr long kCoordinateLimit = 100000;

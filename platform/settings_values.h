@@ -34,6 +34,11 @@ struct Settings {
     std::map<std::string, std::string> eepromFiles;
 };
 
+// The groups of the settings file, below its top level; nothing is read from
+// any other group, and no group lies deeper.
+constexpr size_t kSettingsGroupCount = 4;
+extern const char* const kSettingsGroups[kSettingsGroupCount];
+
 // Entries as the settings file holds them: "Device", "Sound", "Steps/ReadID",
 // "Window/X", "Flash/<device key>", "EEPROM/<device key>" and so on.
 using SettingsEntries = std::map<std::string, std::string>;

@@ -376,6 +376,66 @@ TEST_F(Settings, AFileThatCannotBeUsedIsIgnoredWithOneLineOnStderr) {
     }
 }
 
+// Files the program never writes but that fit under the size cap: groups
+// nested deep, very many groups, keys of great length. The window starts, the
+// groups and keys the program writes still count and the rest is ignored.
+TEST_F(Settings, AnyFileUnderTheSizeCapStartsTheWindow) {
+    DestroyFrame();
+    std::string deep;  // 30,000 groups deep in one header, 60 KB
+    for (int i = 0; i < 30000; ++i) deep += i == 0 ? "a" : "/a";
+    std::string deepKey;  // an entry whose name reaches 30,000 groups down
+    for (int i = 0; i < 30000; ++i) deepKey += "b/";
+    std::string manyGroups;  // 100,000 groups, about 1 MB
+    for (int i = 0; i < 100000; ++i) manyGroups += "[g" + std::to_string(i) + "]\n";
+    const std::string longKey(900000, 'k');
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a group nested 30,000 deep", "Sound=1\n[" + deep + "]\nx=1\n[Steps]\nErase=1\n"},
+        {"a known group with groups below it",
+         "Sound=1\n[Steps/" + deep + "]\nx=1\n[Steps]\nErase=1\n"},
+        {"headers that climb down one by one",
+         [] {
+             std::string text = "Sound=1\n[Steps]\nErase=1\n";
+             std::string path = "Window";
+             for (int i = 0; i < 700; ++i) text += "[" + (path += "/w") + "]\n";
+             return text;
+         }()},
+        {"an entry name 30,000 groups deep", "Sound=1\n" + deepKey + "x=1\n[Steps]\nErase=1\n"},
+        {"100,000 groups", "Sound=1\n" + manyGroups + "[Steps]\nErase=1\n"},
+        {"a key of 900,000 bytes", "Sound=1\n" + longKey + "=1\n[Steps]\nErase=1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.text.size(), size_t{1} << 20);
+        std::error_code ignored;
+        fs::remove_all(ConfigHome(), ignored);
+        fs::create_directories(fs::path(SettingsPath()).parent_path());
+        std::ofstream(SettingsPath(), std::ios::binary) << c.text;
+        testing::internal::CaptureStderr();
+        wxStopWatch watch;
+        StartFrame();
+        const long took = watch.Time();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "");
+        EXPECT_LT(took, 10000);
+        EXPECT_TRUE(dialogs.shown.empty());
+        EXPECT_TRUE(frame->WxChkSound->GetValue());
+        EXPECT_TRUE(frame->WxChkChipErasure->GetValue());
+        // The next save writes the program's own file over it.
+        Toggle(frame->WxChkSound, false);
+        CloseFrame();
+        testing::internal::CaptureStderr();
+        StartFrame();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(frame->WxChkSound->GetValue());
+        EXPECT_TRUE(frame->WxChkChipErasure->GetValue());
+        EXPECT_LT(fs::file_size(SettingsPath()), 1000u);
+        DestroyFrame();
+    }
+}
+
 TEST_F(Settings, AnUnreadableFileIsIgnored) {
     const wxPoint centred = frame->GetPosition();
     DestroyFrame();

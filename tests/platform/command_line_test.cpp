@@ -1,4 +1,5 @@
 #include "platform/command_line.h"
+#include "platform/program_arguments.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,33 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"two_files", {"a.hex", "b.eep"}, Action::kMisuse, "", "one file at most"},
         LineCase{"empty_file_name", {""}, Action::kMisuse, "", "empty file name"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A working folder that was removed has no name: a relative file cannot be
+// found from it, and is not looked for at the root either.
+TEST(CommandLine, ARelativeFileWithoutAWorkingFolderIsRefused) {
+    for (const char* file : {"prog.hex", "./prog.hex", "../prog.hex", "caf\xe9.hex"}) {
+        SCOPED_TRACE(file);
+        const CommandLine line = parseCommandLine({file}, "");
+        EXPECT_EQ(line.action, CommandLine::Action::kMisuse);
+        EXPECT_EQ(line.file, "");
+        EXPECT_NE(line.error.find(file), std::string::npos) << line.error;
+        EXPECT_NE(line.error.find("full path"), std::string::npos) << line.error;
+    }
+    const CommandLine absolute = parseCommandLine({"/tmp/prog.hex"}, "");
+    EXPECT_EQ(absolute.action, CommandLine::Action::kRun);
+    EXPECT_EQ(absolute.file, "/tmp/prog.hex");
+}
+
+// Names are bytes: one that is not UTF-8 reaches the window as it is.
+TEST(CommandLine, ANameThatIsNotUtf8IsKeptAsItsBytes) {
+    for (const char* file : {"caf\xe9.hex", "\xff\xfe.bin", "x\x80y.eep"}) {
+        SCOPED_TRACE(file);
+        char* argv[] = {const_cast<char*>("lorvane"), const_cast<char*>(file)};
+        const CommandLine line = parseCommandLine(programArguments(2, argv), "/w\xe9");
+        EXPECT_EQ(line.action, CommandLine::Action::kRun);
+        EXPECT_EQ(line.file, std::string("/w\xe9/") + file);
+    }
+}
 
 TEST(CommandLineTexts, VersionIsTheBuildsAndUsageNamesTheOptions) {
     EXPECT_EQ(versionText(), "lorvane " LORVANE_EXPECTED_VERSION "\n");

@@ -8,10 +8,62 @@
 #include <fstream>
 #include <string>
 
+#include "platform/settings_values.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using lorvane::SettingsFileState;
+
+TEST(SettingsTextToParse, KeepsTheTopLevelAndTheProgramsOwnGroupsOnly) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"the program's own file",
+         "Device=ATmega8\nSound=1\n[Steps]\nErase=1\n[Window]\nX=3\n[Flash]\nATmega8=/a.hex\n"
+         "[EEPROM]\nATmega8=/b.eep\n",
+         "Device=ATmega8\nSound=1\n[Steps]\nErase=1\n[Window]\nX=3\n[Flash]\nATmega8=/a.hex\n"
+         "[EEPROM]\nATmega8=/b.eep\n"},
+        {"other groups and what they hold",
+         "Sound=1\n[Other]\nErase=1\n[Steps]\nLock=1\n[a/b/c]\nX=1\n",
+         "Sound=1\n[Steps]\nLock=1\n"},
+        {"a known group with a group below it, or spelt otherwise",
+         "[Steps/a]\nErase=1\n[steps]\nLock=1\n[Steps\nBlankCheck=1\n", ""},
+        {"blanks around a header, a carriage return", "  [Steps] \r\nErase=1\r\n",
+         "  [Steps] \r\nErase=1\r\n"},
+        {"names that reach into a group", "a/b=1\nSound=1\n[Steps]\n x/y = 2\nErase=1\n",
+         "Sound=1\n[Steps]\nErase=1\n"},
+        {"a value with a separator, a line that is no entry",
+         "Device=a/b\n]]] not a line\nno equals\n", "Device=a/b\n]]] not a line\nno equals\n"},
+        {"no newline at the end", "Sound=1", "Sound=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(lorvane::settingsTextToParse(c.text), c.kept);
+    }
+}
+
+// Whatever the program writes lies in the groups it reads.
+TEST(SettingsTextToParse, EveryEntryTheProgramWritesIsInAGroupItReads) {
+    lorvane::Settings s;
+    s.device = "ATmega328P";
+    s.position = lorvane::WindowPoint{1, 2};
+    s.flashFiles["ATmega328P"] = "/x.hex";
+    s.eepromFiles["ATmega328P"] = "/x.eep";
+    for (const auto& [key, value] : lorvane::settingsEntries(s)) {
+        SCOPED_TRACE(key);
+        const size_t slash = key.find('/');
+        if (slash == std::string::npos) continue;
+        EXPECT_EQ(key.find('/', slash + 1), std::string::npos);
+        const std::string group = key.substr(0, slash);
+        bool known = false;
+        for (const char* g : lorvane::kSettingsGroups) known = known || group == g;
+        EXPECT_TRUE(known);
+    }
+}
 
 TEST(SettingsFilePath, XdgConfigHomeThenHomeThenTheAccount) {
     struct Case {
