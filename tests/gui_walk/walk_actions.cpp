@@ -204,6 +204,8 @@ void WalkTest::PressProgram() {
     Log("press 编程 (" + Ticked(*frame) + ")");
     const walk::ChipState before = ChipNow();
     const size_t answers = answered_.size(), boxes = dialogs.shown.size(), heard = heard_.size();
+    startMarks_.push_back(boxes);
+    const std::string label = U8(frame->WxStaProgStatus->GetLabel());
     if (Chance(0.5))
         Click(frame->WxBtnPrograme);
     else
@@ -218,6 +220,8 @@ void WalkTest::PressProgram() {
         runHeard_ = heard;
         runFirstState_ = lorvane::kRunFirstState;
         runCompleted_ = false;
+        runFirstTick_ = true;
+        labelBeforeRun_ = label;
     } else if (!why.empty() && !walk::WhatChanged(before, ChipNow()).empty()) {
         return Broken("the run had to be refused (" + why + "), yet the chip's " +
                       walk::WhatChanged(before, ChipNow()) + " changed at its start");
@@ -235,6 +239,7 @@ void WalkTest::ReadEeprom() {
 
 void WalkTest::ReadBack(USBASPFrm::FlashEEPROM which) {
     Log(std::string("read back ") + MemoryName(which));
+    startMarks_.push_back(dialogs.shown.size());
     ClickTool(which == USBASPFrm::FLASH ? ID_WXTBREADFLASH : ID_WXTBREADEEPROM);
     if (frame->ProgStatus != 0) {
         runFirstState_ = frame->ProgStatus;
@@ -265,6 +270,7 @@ void WalkTest::OneShot() {
         b->button == frame->WxBtnDefautFuse)
         fuseSet_ = true;
     if (b->button == frame->WxBtnWriteLockBit) lockSet_ = true;
+    startMarks_.push_back(dialogs.shown.size());
     if (b->button != nullptr)
         Click(b->button);
     else
@@ -295,6 +301,8 @@ void WalkTest::FlipFuseBits() {
     Log("flip fuse bits:" + (flipped.empty() ? std::string(" none enabled") : flipped));
     if (!inRun_ && Chance(0.4)) {
         Log("press 写熔丝");
+        fuseSet_ = true;
+        startMarks_.push_back(dialogs.shown.size());
         Click(frame->WxBtnWriteFuse);
     }
 }
@@ -321,6 +329,7 @@ void WalkTest::ChooseGuideOption() {
     tree->SelectItem(option);
     if (!inRun_ && Chance(0.4)) {
         Log("press 写熔丝");
+        startMarks_.push_back(dialogs.shown.size());
         Click(frame->WxBtnWriteFuse);
     }
 }

@@ -164,6 +164,7 @@ void WalkTest::Calibration() {
         radio->GetEventHandler()->ProcessEvent(event);
     }
     Log("calibration: choose '" + U8(radio->GetLabel()) + "', press 读校准字");
+    startMarks_.push_back(dialogs.shown.size());
     Click(frame->WxBtnReadClock);
 }
 
@@ -188,6 +189,7 @@ void WalkTest::RealTimer() {
             break;
         case 2:
             Log("read back flash");
+            startMarks_.push_back(dialogs.shown.size());
             ClickTool(ID_WXTBREADFLASH);
             if (frame->ProgStatus != 0) {
                 runFirstState_ = frame->ProgStatus;

@@ -145,6 +145,12 @@ protected:
     void CheckRefusedRun();
     void CheckErrorBox(size_t dialogsFrom, size_t heardFrom);
     void CheckUnknownSuccess(const std::vector<std::string>& texts);
+    void CheckQuestions(size_t dialogsFrom);
+    // Where each start of an operation in the present action began (a
+    // count of boxes shown).
+    std::vector<size_t> startMarks_;
+    std::string labelBeforeRun_;
+    bool runFirstTick_ = false;
     void CountJudged(const std::string& kind) { ++judged_[kind]; }
     void CountUnjudged(const std::string& kind) { ++unjudged_[kind]; }
     // Whether the run about to start must be refused: no device record, or a

@@ -108,10 +108,10 @@ wxString ShownPathOf(const walk::ImageFile& f) {
 std::vector<std::string> WalkTest::TextsSince(size_t dialogsFrom, size_t heardFrom) const {
     std::vector<std::string> out(
         heard_.begin() + static_cast<long>(std::min(heardFrom, heard_.size())), heard_.end());
+    // The step label is not cleared between steps (what it keeps is judged
+    // too): its texts are those heard as it was set.
     const std::string status = U8(frame->WxStatusBar1->GetStatusText(0));
-    const std::string label = U8(frame->WxStaProgStatus->GetLabel());
     if (!status.empty()) out.push_back(status);
-    if (!label.empty()) out.push_back(label);
     for (size_t i = dialogsFrom; i < dialogs.shown.size(); ++i)
         out.push_back(dialogs.shown[i].message);
     return out;
@@ -122,9 +122,7 @@ void WalkTest::JudgeNewTexts(bool withShown) {
         heard_.begin() + static_cast<long>(std::min(judgedHeard_, heard_.size())), heard_.end());
     if (withShown) {
         const std::string status = U8(frame->WxStatusBar1->GetStatusText(0));
-        const std::string label = U8(frame->WxStaProgStatus->GetLabel());
         if (!status.empty()) texts.push_back(status);
-        if (!label.empty()) texts.push_back(label);
     }
     for (size_t i = judgedDialogs_; i < dialogs.shown.size(); ++i)
         texts.push_back(dialogs.shown[i].message);
@@ -142,7 +140,6 @@ void WalkTest::BeforeAction() {
     chipSwapped_ = false;
     // Texts are judged when they appear, not again in later steps.
     frame->WxStatusBar1->SetStatusText(wxEmptyString, 0);
-    frame->WxStaProgStatus->SetLabel(wxEmptyString);
     actionDialogs_ = judgedDialogs_ = dialogs.shown.size();
     actionAnswers_ = answered_.size();
     actionHeard_ = judgedHeard_ = heard_.size();
@@ -163,6 +160,8 @@ void WalkTest::AfterAction() {
     }
     JudgeNewTexts(ticks_ == actionTicks_);
     CheckErrorBox(actionDialogs_, actionHeard_);
+    CheckQuestions(actionDialogs_);
+    startMarks_.clear();
     if (!chipSwapped_) CheckUnsetChanges(actionBefore_, "during this step");
     if (noDevices_ && !chipSwapped_ && !IsBroken()) {
         const std::string changed = walk::WhatChanged(actionBefore_, ChipNow());
@@ -185,7 +184,6 @@ void WalkTest::BeforeTick() {
     if (step.work == lorvane::StepWork::StartWrite && tickStepTicked_)
         memory_[static_cast<size_t>(step.memory)].beforeWrite = tickBefore_;
     frame->WxStatusBar1->SetStatusText(wxEmptyString, 0);
-    frame->WxStaProgStatus->SetLabel(wxEmptyString);
     tickDialogs_ = judgedDialogs_ = dialogs.shown.size();
     tickHeard_ = judgedHeard_ = heard_.size();
 }
@@ -197,7 +195,32 @@ void WalkTest::AfterTick() {
     CheckUnsetChanges(tickBefore_, "during a tick");
     CheckRefusedRun();
     CheckImages();
+    if (runFirstTick_ && tickState_ == lorvane::kRunFirstState) {
+        runFirstTick_ = false;
+        const std::string label = U8(frame->WxStaProgStatus->GetLabel());
+        if (!IsBroken() && label == labelBeforeRun_ && label.find("失败") != std::string::npos)
+            Broken("the step label still shows \"" + label + "\" from before this run");
+    }
     if (tickState_ != 0 && frame->ProgStatus == 0) EndOfRun();
+}
+
+void WalkTest::CheckQuestions(size_t dialogsFrom) {
+    // One chip-mismatch question per start of an operation, default No.
+    int asked = 0;
+    size_t mark = 0;
+    for (size_t i = dialogsFrom; i < dialogs.shown.size() && !IsBroken(); ++i) {
+        while (mark < startMarks_.size() && startMarks_[mark] <= i) {
+            asked = 0;
+            ++mark;
+        }
+        const ShownDialog& d = dialogs.shown[i];
+        if (d.message.find("与选定MCU不同，继续吗") == std::string::npos) continue;
+        CountJudged("chip-mismatch question");
+        if ((d.style & wxNO_DEFAULT) == 0)
+            Broken("the question \"" + d.message + "\" does not default to No");
+        else if (++asked > 1)
+            Broken("the question \"" + d.message + "\" was asked twice for one start");
+    }
 }
 
 void WalkTest::CheckRunStep(const std::vector<std::string>& texts) {

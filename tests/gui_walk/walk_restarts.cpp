@@ -9,7 +9,6 @@
 
 #include "frame/control_ids.h"
 #include "frame/file_name_text.h"
-#include "frame/utf8_text.h"
 #include "memory/transfer_monitor.h"
 #include "platform/command_line.h"
 #include "platform/program_arguments.h"
@@ -40,15 +39,17 @@ void HeardLabel(GObject* label, GParamSpec*, gpointer heard) {
         static_cast<std::vector<std::string>*>(heard)->push_back(text);
 }
 
-// The file argument as main() hands it to the window: the command line as
-// parsed for a run, then the conversion main applies to it.
+// The file argument as main() and OnInit hand it to the window (app/
+// USBASPApp.cpp): the command line as parsed for a run, its file's bytes as
+// the file system's name. Empty when the command line is refused.
 wxString StartFileArgument(const std::string& argument) {
     std::string program = "lorvane";
     std::string file = argument;
     char* argv[] = {program.data(), file.data(), nullptr};
     const lorvane::CommandLine line =
         lorvane::parseCommandLine(lorvane::programArguments(2, argv), lorvane::WorkingDirectory());
-    return FromUtf8(line.file);
+    if (line.action != lorvane::CommandLine::Action::kRun) return wxString();
+    return FileNameFromBytes(line.file);
 }
 
 }  // namespace
@@ -131,7 +132,8 @@ void WalkTest::StartWindow(const std::string& startFile) {
     StartFrame();
     AfterStart();
     ++restarts_;
-    if (!startFile.empty()) frame->OpenFileAt(StartFileArgument(startFile));
+    const wxString path = startFile.empty() ? wxString() : StartFileArgument(startFile);
+    if (!path.empty()) frame->OpenFileAt(path);
 }
 
 void WalkTest::RestartWindow() {
@@ -179,7 +181,9 @@ void WalkTest::RestartWindow() {
     const std::string argument = relative ? fs::relative(f.path(), WorkDir()).string() : f.path();
     Log(std::string("start the window with the file argument ") + argument + " (" +
         walk::KindName(f.kind) + ")");
-    frame->OpenFileAt(StartFileArgument(argument));
+    const wxString path = StartFileArgument(argument);
+    if (path.empty()) return Broken("the command line lorvane " + argument + " was refused");
+    frame->OpenFileAt(path);
     if (f.loads && !noDevices_ && MemorySize(which) > 0) memory_[which].loaded = f;
 }
 
