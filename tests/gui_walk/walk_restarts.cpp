@@ -263,10 +263,14 @@ void WalkTest::QuitDuringTransfer() {
         (running ? " while a transfer runs" : " between two steps of a run"));
     CloseWindow(viaExit);
     if (FrameAlive()) return Log("  the window stays");
-    if (running && dialogs.shown.size() == mark)
-        Broken(
-            "the window closed while a transfer was running, without a question or a word "
-            "that the chip is left incomplete");
+    // A run is going (this is called between its ticks): quitting asks first.
+    bool asked = false;
+    for (size_t i = mark; i < dialogs.shown.size(); ++i)
+        asked = asked || (dialogs.shown[i].style & wxYES_NO) != 0;
+    if (!asked)
+        Broken(std::string("the window closed while ") +
+               (running ? "a transfer was running" : "a run was going") +
+               ", without asking first and without a word that the chip is left incomplete");
     Log("start the window again");
     StartWindow(std::string());
 }
