@@ -74,6 +74,7 @@ bool USBASPFrm::ReadFuse() {
         // also shows the byte in its value label
         RefreshFuse();
     }
+    FuseValuesSet = true;
     lorvane::ChipStatus(*this, wxS("读熔丝位成功!"));
     usbaspDisconnect();
     RefreshFuseGuide();

@@ -40,6 +40,7 @@ void USBASPFrm::WxBtnReadLockBitClick(wxCommandEvent& /*event*/) {
     }
     WxStaLockBit->SetLabel(wxString::Format(wxS("锁定位：%02X"), value));
     LockValue = value;
+    LockValueSet = true;
     RefreshFuse();
     RefreshFuseGuide();
     lorvane::ChipStatus(*this, wxS("读锁定位成功!"));

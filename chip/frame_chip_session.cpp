@@ -19,7 +19,8 @@ void ChipNotice(USBASPFrm& frame, const wxString& text) {
 }
 
 bool ChipQuestion(USBASPFrm& frame, const wxString& text) {
-    return wxMessageBox(text, wxS("提示"), wxYES_NO | wxICON_QUESTION, &frame) == wxYES;
+    return wxMessageBox(text, wxS("提示"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, &frame) ==
+           wxYES;
 }
 
 void ChipStatus(USBASPFrm& frame, const wxString& text) {
@@ -69,7 +70,16 @@ bool SignatureGate(USBASPFrm& frame) {
     return frame.ReadID() == 1 && ContinueDespiteMismatch(frame);
 }
 
+bool DeviceReady(USBASPFrm& frame) {
+    if (frame.DeviceLoaded) return true;
+    ChipErrorBox(frame,
+                 wxS("没有加载器件信息（未找到器件库device.xml，或其中没有芯片），"
+                     "无法操作芯片！请将device.xml放到工作目录或程序的数据目录后重新启动。"));
+    return false;
+}
+
 UsbaspClaim ClaimForOneShot(USBASPFrm& frame) {
+    if (!DeviceReady(frame)) return UsbaspClaim::none();
     if (frame.ProgStatus == 0) {
         UsbaspClaim claim;
         if (claim) return claim;

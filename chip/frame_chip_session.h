@@ -15,7 +15,8 @@ namespace lorvane {
 void ChipErrorBox(USBASPFrm& frame, const wxString& text);
 // Notice: caption "提示", information icon, OK.
 void ChipNotice(USBASPFrm& frame, const wxString& text);
-// Question: caption "提示", question icon, Yes and No; true on Yes.
+// Question: caption "提示", question icon, Yes and No with No the default
+// (Return stops); true on Yes.
 bool ChipQuestion(USBASPFrm& frame, const wxString& text);
 // Field 0 of the status bar.
 void ChipStatus(USBASPFrm& frame, const wxString& text);
@@ -44,9 +45,13 @@ bool ContinueDespiteMismatch(USBASPFrm& frame);
 // to go on. False when the caller must stop; nothing more has been sent then.
 bool SignatureGate(USBASPFrm& frame);
 
+// Whether a device record is loaded; without one, the error box that says
+// no chip operation can be done.
+bool DeviceReady(USBASPFrm& frame);
+
 // A one-shot operation takes the programmer for its whole length. It stays
-// off while a run or read-back, a transfer thread or another operation (from
-// a nested event loop) is using it: the claim holds nothing then, and the
+// off without a device record (DeviceReady's box), while a run or read-back, a transfer thread or
+// another operation (from a nested event loop) is using it: the claim holds nothing then, and the
 // status bar says why.
 UsbaspClaim ClaimForOneShot(USBASPFrm& frame);
 

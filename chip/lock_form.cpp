@@ -19,4 +19,20 @@ LockForms lockFormsFor(uint8_t chipClass) {
     }
 }
 
+bool lockValueLocksNothing(uint8_t chipClass, uint8_t value) {
+    uint8_t bits = 0;
+    switch (chipClass) {
+        case kChipMega:
+            bits = 0x3F;
+            break;
+        case kChipTiny:
+        case kChipS51:
+            bits = 0x03;
+            break;
+        default:
+            return false;
+    }
+    return (value & bits) == bits;
+}
+
 }  // namespace lorvane

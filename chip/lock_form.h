@@ -15,4 +15,9 @@ struct LockForms {
 // TINY, MEGA and S51 have their own forms; any other class has none.
 LockForms lockFormsFor(uint8_t chipClass);
 
+// Whether writing `value` would program no lock bit of a chip of the class:
+// every lock bit it takes (bits 5..0 on MEGA, 1..0 on TINY and S51) is 1.
+// False for a class without a lock form.
+bool lockValueLocksNothing(uint8_t chipClass, uint8_t value);
+
 }  // namespace lorvane

@@ -143,6 +143,16 @@ void ResetImages(USBASPFrm& f) {
         NewImageGrid(f.WxPageEEPROM, ID_WXGRIDEEPROM, &f.EEPROMBuf, f.EEPROMSize, wxS("EEPROM"));
 }
 
+// The labels a start with no device record shows: those of a loaded device
+// with no file, and no chip's signature.
+void ShowNoDevice(USBASPFrm& f) {
+    f.WxStaticText1->SetLabel(wxS("芯片特征字："));
+    f.WxStaFlashSize->SetLabel(wxS("Flash文件："));
+    f.WxStaFlashPath->SetLabel(wxEmptyString);
+    f.WxStaEEPROMSize->SetLabel(wxS("EEPROM文件："));
+    f.WxStaEEPROMPath->SetLabel(wxEmptyString);
+}
+
 }  // namespace
 
 void USBASPFrm::LoadDevice() {
@@ -171,8 +181,10 @@ void USBASPFrm::LoadDevice() {
 void USBASPFrm::LoadDeviceInfo(wxString name, bool reset) {
     wxString path = DeviceFilePath(*this);
     ChipClass = lorvane::kChipNone;
+    DeviceLoaded = false;
     lorvane::DeviceRecord record = RecordOf(*this);
     auto onMatch = [this, reset](const lorvane::DeviceRecord& r, const TiXmlElement& ic) {
+        DeviceLoaded = true;
         TakeRecord(*this, r);
         if (reset) {
             WxStaLockBit->SetLabel(wxS("锁定位：FF"));
@@ -183,9 +195,14 @@ void USBASPFrm::LoadDeviceInfo(wxString name, bool reset) {
         LabelFuseBitBoxes(*this);
         if (reset) ResetImages(*this);
         BuildFuseGuide(*this, ic);
+        // Another device, or the same one anew: its editor holds defaults
+        // (also after whatever the tree's rebuild selected), nothing the
+        // user set.
+        if (reset) FuseValuesSet = LockValueSet = false;
     };
     lorvane::DeviceFileStatus status =
         lorvane::loadDeviceRecord(DeviceFileBytes(*this), ToUtf8(name), record, onMatch);
+    if (!DeviceLoaded && reset) ShowNoDevice(*this);
     if (status == lorvane::DeviceFileStatus::kUnreadable) {
         ShowDeviceFileError(this, wxS("加载器件配置信息失败！路径") + path);
     }

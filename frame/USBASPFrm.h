@@ -75,6 +75,9 @@ public:
     // Loads the file at the full `path` as if it had been chosen in an open
     // dialog: an EEP file into the EEPROM image, any other into flash.
     void OpenFileAt(const wxString& path);
+    // Loads the file at the full `path` into the image of `which`, as if it
+    // had been chosen in that memory's open dialog.
+    void OpenFileInto(FlashEEPROM which, const wxString& path);
     void WxTBOpenFLASHClick(wxCommandEvent& event);
     void WxTBOpenEEPROMClick(wxCommandEvent& event);
     // Right click on a memory view: the save menu; its items save the view.
@@ -201,6 +204,15 @@ public:
     wxString ChipID;
     bool IDMatched = false;
     uint8_t LockValue = 0xFF;
+    // The fuse bytes and the lock byte in the editor were set for the
+    // selected device in this window: edited by bit or in the tree, read
+    // from the chip or loaded. Until then they are only the device's
+    // defaults, which a programming run must not write over the chip's own.
+    bool FuseValuesSet = false;
+    bool LockValueSet = false;
+    // A device record is loaded: without one (no device.xml, or none of its
+    // chips) no chip operation may start.
+    bool DeviceLoaded = false;
     uint8_t ChipClass = 0;
     uint8_t ClockOption = 0;
     wxTreeItemId FuseTreeRoot;

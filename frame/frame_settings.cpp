@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings kept between runs, as the window shows and gathers them: the
-// device, the step ticks, the sound box, the window position and, for each
-// device, the file last loaded into each memory. A remembered file is only
-// named, marked as not loaded; it is loaded when the user asks.
+// device, the step ticks but those of the fuse and lock steps, the sound box, the window position
+// and, for each device, the file last loaded into each memory. A remembered file is only named,
+// marked as not loaded; it is loaded when the user asks.
 #include "frame/frame_settings.h"
 
 #include <wx/display.h>
@@ -26,6 +26,15 @@ std::array<wxCheckBox*, lorvane::kStepCount> StepBoxes(const USBASPFrm& f) {
     return {f.WxChkReadID,   f.WxChkChipErasure,   f.WxChkChipBlank,
             f.WxChkChipLock, f.WxChkChipFlashBurn, f.WxChkChipEEPROMBurn,
             f.WxChkFuseBurn, f.WxChkVerifyFlash,   f.WxChkVerifyEEPROM};
+}
+
+// The fuse and lock ticks are not kept: restored, they would write the
+// device's default values over the chip's own at the next start's first run.
+// A file that still holds them (an earlier version wrote them) is read as
+// ever; the two ticks in it are passed over.
+bool TickKept(size_t step) {
+    const std::string key = lorvane::kStepKeys[step];
+    return key != "WriteFuses" && key != "Lock";
 }
 
 const std::map<std::string, std::string>& FilesOf(const lorvane::Settings& s,
@@ -54,7 +63,8 @@ wxString ShortName(const wxString& path) {
 
 void RestoreTicksAndPosition(USBASPFrm& f) {
     const auto boxes = StepBoxes(f);
-    for (size_t k = 0; k < boxes.size(); ++k) boxes[k]->SetValue(f.Remembered.steps[k]);
+    for (size_t k = 0; k < boxes.size(); ++k)
+        if (TickKept(k)) boxes[k]->SetValue(f.Remembered.steps[k]);
     f.WxChkSound->SetValue(f.Remembered.sound);
     // The dialogs of a memory start beside the file last used for it, as
     // they would after loading it in this run.
@@ -111,7 +121,8 @@ void USBASPFrm::SaveSettings() {
     // Without a device list (no device.xml this run) the remembered one stays.
     if (!DeviceName.empty()) Remembered.device = ToUtf8(DeviceName);
     const auto boxes = StepBoxes(*this);
-    for (size_t k = 0; k < boxes.size(); ++k) Remembered.steps[k] = boxes[k]->GetValue();
+    for (size_t k = 0; k < boxes.size(); ++k)
+        Remembered.steps[k] = TickKept(k) && boxes[k]->GetValue();
     Remembered.sound = WxChkSound->GetValue();
     // A minimised window's position says nothing about where it was shown.
     if (!IsIconized()) {

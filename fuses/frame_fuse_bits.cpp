@@ -129,6 +129,7 @@ void ClickBit(USBASPFrm& f, wxCheckBox* box, FuseByte family, int bit) {
     lorvane::FuseBytes bytes = lorvane::withBit(EditedBytes(f), family, bit, one);
     f.FuseValue = bytes.fuseValue;
     f.LockValue = bytes.lockValue;
+    (family == FuseByte::kLock ? f.LockValueSet : f.FuseValuesSet) = true;
     ShowValue(f, family);
     f.RefreshFuseGuide();
 }
@@ -144,6 +145,8 @@ void USBASPFrm::RefreshFuse() {
 
 void USBASPFrm::WxBtnDefautFuseClick(wxCommandEvent& /*event*/) {
     LoadDeviceInfo(WxChoice1->GetStringSelection(), false);
+    // The defaults, chosen by the user: what a run may now write.
+    if (DeviceLoaded) FuseValuesSet = true;
     // The load labels the fuse values with the digits of FUSEDefault as
     // written; show the bytes it produced, which are what a write sends.
     if (lorvane::chipHasFuses(ChipClass)) {

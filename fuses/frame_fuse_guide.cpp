@@ -176,6 +176,8 @@ void ChooseSelectedOption(USBASPFrm& f) {
     }
     f.FuseValue = chosen->fuseValue;
     f.LockValue = chosen->lockValue;
+    (lorvane::fuseByteNamed(ToUtf8(fuse)) == lorvane::FuseByte::kLock ? f.LockValueSet
+                                                                      : f.FuseValuesSet) = true;
     f.RefreshFuse();
     // Not only after CKSEL, whose bits pick the SUT table: every mark then
     // shows what the bytes hold, also where an option's text belongs to

@@ -267,6 +267,12 @@ void USBASPFrm::OpenFileAt(const wxString& path) {
     OpenFile(FileExt == wxS("EEP") ? EEPROM : FLASH);
 }
 
+void USBASPFrm::OpenFileInto(FlashEEPROM which, const wxString& path) {
+    lorvane::NoteFileUsed(*this, which, path);
+    TakePath(*this, path);
+    OpenFile(which);
+}
+
 void USBASPFrm::WxTBOpenFLASHClick(wxCommandEvent& /*event*/) {
     ChooseAndOpen(*this, FLASH, wxS("选择Flash程序文件"),
                   wxS("HEX文件(*.hex)|*.hex|BIN文件(*.bin)|*.bin"));

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "chip/frame_chip_session.h"
+#include "chip/lock_form.h"
 #include "frame/USBASPFrm.h"
+#include "frame/utf8_text.h"
 #include "memory/frame_judgements.h"
 #include "memory/frame_transfer_start.h"
 #include "memory/transfer_monitor.h"
 #include "platform/sleep.h"
 #include "platform/tone.h"
+#include "sequencer/frame_run_inputs.h"
 #include "sequencer/run_steps.h"
 #include "usbasp/link_claim.h"
 #include "usbasp/usbasp.h"
@@ -281,6 +284,23 @@ StepResult Complete(USBASPFrm& f) {
     return StepResult::Done;
 }
 
+// The signature check of step 1 asks about a mismatch only for a chip other
+// than the one the user already chose to go on with in this run.
+bool ContinueWithChip(USBASPFrm& f) {
+    if (f.IDMatched || ToUtf8(f.ChipID) == f.Sequencer.acceptedSignature) return true;
+    if (!ContinueDespiteMismatch(f)) return false;
+    f.Sequencer.acceptedSignature = ToUtf8(f.ChipID);
+    return true;
+}
+
+// A lock byte whose lock bits are all 1 would program nothing: nothing is
+// sent, and nothing claims a locked chip.
+StepResult NothingToLock(USBASPFrm& f) {
+    Status(f, wxString::Format(wxS("锁定位为%02X，未锁定任何内容"), f.LockValue));
+    Label(f, wxS("写锁定位...未锁定任何内容"));
+    return StepResult::Done;
+}
+
 // The steps that call a one-shot operation hold the programmer for it.
 StepResult ChipStep(USBASPFrm& f, const RunStep& step, bool& showState) {
     const UsbaspClaim claim;
@@ -289,7 +309,7 @@ StepResult ChipStep(USBASPFrm& f, const RunStep& step, bool& showState) {
     switch (step.work) {
         case StepWork::Signature:
             ok = f.ReadID() == 1;
-            if (ok && !ContinueDespiteMismatch(f)) {
+            if (ok && !ContinueWithChip(f)) {
                 f.ProgStatus = kIdleState;
                 showState = false;
                 return StepResult::EndRun;
@@ -302,6 +322,7 @@ StepResult ChipStep(USBASPFrm& f, const RunStep& step, bool& showState) {
             ok = f.WriteFuseBit();
             break;
         default:
+            if (lockValueLocksNothing(f.ChipClass, f.LockValue)) return NothingToLock(f);
             ok = f.WriteLockBit();
             break;
     }
@@ -351,6 +372,7 @@ void StartSequence(USBASPFrm& f, uint8_t firstState) {
         ShowProgrammerBusy(f);
         return;
     }
+    if (!DeviceReady(f)) return;
     // A start during a run starts over; only a running transfer or another
     // operation on the programmer keeps it out.
     const UsbaspClaim claim;
@@ -360,12 +382,17 @@ void StartSequence(USBASPFrm& f, uint8_t firstState) {
     }
     // The gate's message boxes deliver ticks; the run in progress, if any,
     // stays where it is until this start has decided.
+    // Nothing goes to the chip before the run has all it needs.
     const bool wasRunning = f.Sequencer.stepRunning;
     f.Sequencer.stepRunning = true;
-    const bool go = SignatureGate(f);
+    const bool go = (firstState != kRunFirstState || RunInputsReady(f)) && SignatureGate(f);
     f.Sequencer.stepRunning = wasRunning;
     if (!go) return;
     f.Sequencer.failures.clear();
+    // The gate asked about a mismatch and got a Yes: step 1 does not ask again.
+    f.Sequencer.acceptedSignature = f.IDMatched ? std::string() : ToUtf8(f.ChipID);
+    // The label of the last run's last step is no part of this one.
+    Label(f, wxString());
     f.ProgStatus = firstState;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "sequencer/run_failures.h"
 
@@ -17,6 +18,9 @@ struct SequencerRuntime {
     uint64_t transferId = 0;
     // The steps of the current run that failed while it went on.
     RunFailures failures;
+    // The signature of the chip the user chose to go on with although it
+    // is not the selected device's; empty when the chip matched.
+    std::string acceptedSignature;
 };
 
 }  // namespace lorvane

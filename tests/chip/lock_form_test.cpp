@@ -2,6 +2,7 @@
 
 #include "chip/isp_commands.h"
 #include "chip/lock_form.h"
+#include "devices/chip_class.h"
 
 namespace lorvane {
 namespace {
@@ -23,6 +24,23 @@ TEST(LockForms, EachClassReadsAndWritesInItsOwnForm) {
 
 TEST(LockForms, NoFormWithoutAUsableClass) {
     for (uint8_t chipClass : {0, 4, 254, 255}) EXPECT_FALSE(lockFormsFor(chipClass).known);
+}
+
+// A byte whose lock bits are all 1 programs nothing: the bits a class does
+// not take do not count, and any 0 among those it takes does.
+TEST(LockForms, AByteOfUnprogrammedLockBitsLocksNothing) {
+    struct Case {
+        uint8_t chipClass;
+        uint8_t value;
+        bool nothing;
+    } cases[] = {{kChipMega, 0xFF, true},  {kChipMega, 0x3F, true},  {kChipMega, 0xFC, false},
+                 {kChipMega, 0xDF, false}, {kChipMega, 0x7E, false}, {kChipTiny, 0xFF, true},
+                 {kChipTiny, 0x03, true},  {kChipTiny, 0xFD, false}, {kChipS51, 0xFF, true},
+                 {kChipS51, 0xF3, true},   {kChipS51, 0xFE, false},  {kChipS51, 0xFC, false},
+                 {0, 0xFF, false},         {4, 0xFF, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(lockValueLocksNothing(c.chipClass, c.value), c.nothing)
+            << int(c.chipClass) << " " << int(c.value);
 }
 
 }  // namespace

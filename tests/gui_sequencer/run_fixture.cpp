@@ -74,6 +74,16 @@ bool RunTest::SawStatus(const std::string& text) const {
     return std::find(statuses.begin(), statuses.end(), text) != statuses.end();
 }
 
+void RunTest::SetFuses(uint32_t fuses) {
+    frame->FuseValue = fuses;
+    frame->FuseValuesSet = true;
+}
+
+void RunTest::SetLock(uint8_t lock) {
+    frame->LockValue = lock;
+    frame->LockValueSet = true;
+}
+
 void RunTest::LoadFlash(const Bytes& image) {
     std::fill(frame->FlashBuf.begin(), frame->FlashBuf.end(), 0xFF);
     std::copy(image.begin(), image.end(), frame->FlashBuf.begin());

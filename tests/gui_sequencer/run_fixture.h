@@ -33,6 +33,9 @@ protected:
     std::vector<wxCheckBox*> RunOptions() const;
     // Puts `image` into the flash image as a loaded file would.
     void LoadFlash(const Bytes& image = Pattern(256, 60));
+    // Puts the bytes into the editor as an edit of the user would.
+    void SetFuses(uint32_t fuses);
+    void SetLock(uint8_t lock);
     bool SawLabel(const std::string& text) const;
     bool SawStatus(const std::string& text) const;
 

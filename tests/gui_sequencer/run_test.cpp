@@ -34,8 +34,8 @@ TEST_F(Run, EveryStepOnAnATmega328PLeavesImagesFusesAndLockOnTheChip) {
     const Bytes code = Pattern(3000, 41), data = Pattern(100, 42);
     LoadThroughDialog(USBASPFrm::FLASH, MakeHex("prog.hex", {{0, code}}));
     LoadThroughDialog(USBASPFrm::EEPROM, MakeHex("data.eep", {{0x10, data}}));
-    frame->FuseValue = 0xE2D9FD;
-    frame->LockValue = 0xFC;
+    SetFuses(0xE2D9FD);
+    SetLock(0xFC);
     TickAll();
     dialogs.Answer(wxID_OK);  // 编程操作完成！
     Click(frame->WxBtnPrograme);
@@ -131,8 +131,8 @@ TEST_F(Run, ARunPastFailedFuseOrLockStepsNamesThemAtTheEnd) {
         FastATmega8();
         const Bytes image = Pattern(256, 60);
         LoadFlash(image);
-        frame->FuseValue = c.fuses;
-        frame->LockValue = 0xFC;
+        SetFuses(c.fuses);
+        SetLock(0xFC);
         TickOptions({frame->WxChkChipFlashBurn, frame->WxChkFuseBurn, frame->WxChkChipLock});
         dialogs.shown.clear();
         labels.clear();
@@ -338,6 +338,7 @@ TEST_F(Run, AVerifyDifferenceStopsAtStep12WithTheFirstAddress) {
     std::copy(image.begin(), image.end(), frame->FlashBuf.begin());
     frame->FlashDataLen = 0x40;
     bed->setFlash(0x12, {0x0F});  // unerased: programming can only clear bits
+    SetFuses(frame->FuseDefault);
     TickOptions({frame->WxChkChipFlashBurn, frame->WxChkVerifyFlash, frame->WxChkFuseBurn});
     Click(frame->WxBtnPrograme);
     dialogs.Answer(wxID_OK);
@@ -350,31 +351,54 @@ TEST_F(Run, AVerifyDifferenceStopsAtStep12WithTheFirstAddress) {
     EXPECT_EQ(std::count(states.begin(), states.end(), 15), 0);
 }
 
-TEST_F(Run, ASignatureMismatchIsAskedTwiceAndNoInStepOneEndsTheRun) {
-    bed->replaceChip("ATmega88");
-    TickOptions({frame->WxChkReadID, frame->WxChkChipFlashBurn});
-    dialogs.Answer(wxID_YES);  // the start handler's question
-    Click(frame->WxBtnPrograme);
-    ASSERT_EQ(frame->ProgStatus, 1);
-    dialogs.Answer(wxID_NO);  // step 1's
-    const std::string before = U8(frame->WxStaticText7->GetLabel());
-    Tick();
-    EXPECT_EQ(frame->ProgStatus, 0);
-    ASSERT_EQ(dialogs.shown.size(), 2u);
-    for (const ShownDialog& d : dialogs.shown) {
-        EXPECT_EQ(d.message, "目标芯片ID:1E930A与选定MCU不同，继续吗？");
-        EXPECT_TRUE(HasQuestionIcon(d.style));
+// The mismatch question defaults to No (Return stops the run) and comes once
+// per run: step 1's check of the same chip does not ask again. After a No
+// the chip is as it was, although 芯片擦除 is ticked; after a Yes the run
+// goes on and erases it.
+TEST_F(Run, ASignatureMismatchIsAskedOnceWithNoAsTheDefault) {
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        SCOPED_TRACE(answer == wxID_NO ? "No" : "Yes");
+        bed->replaceChip("ATmega88");
+        bed->setFlash(0x100, {0x12, 0x34});
+        bed->setEeprom(0x10, {0x56});
+        const lorvane::emu::ChipState before = bed->chipState();
+        TickOptions({frame->WxChkReadID, frame->WxChkChipErasure});
+        dialogs.shown.clear();
+        dialogs.Answer(answer);
+        if (answer == wxID_YES) dialogs.Answer(wxID_OK);  // 编程操作完成！
+        Click(frame->WxBtnPrograme);
+        ASSERT_TRUE(RunToIdle());
+
+        std::vector<ShownDialog> questions;
+        for (const ShownDialog& d : dialogs.shown)
+            if (HasQuestionIcon(d.style)) questions.push_back(d);
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].message, "目标芯片ID:1E930A与选定MCU不同，继续吗？");
+        EXPECT_EQ(questions[0].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+        const lorvane::emu::ChipState after = bed->chipState();
+        if (answer == wxID_NO) {
+            EXPECT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_TRUE(after.flash == before.flash) << "a No erased the chip";
+            EXPECT_TRUE(after.eeprom == before.eeprom);
+            EXPECT_EQ(std::count(states.begin(), states.end(), 2), 0) << "the run started";
+        } else {
+            EXPECT_EQ(bed->flash()[0x100], 0xFF);
+            EXPECT_EQ(dialogs.shown.back().message, "编程操作完成！");
+        }
+        states.clear();
     }
-    EXPECT_EQ(U8(frame->WxStaticText7->GetLabel()), before);
 }
 
 // Ticks that arrive while a step's box is open neither repeat the step nor
-// move the run on.
+// move the run on. The box: another chip was put on the cable after the
+// start accepted the first one, and step 1 asks about that one.
 TEST_F(Run, TicksInsideAStepsBoxDoNothing) {
     bed->replaceChip("ATmega88");
     TickOptions({frame->WxChkReadID});
     dialogs.Answer(wxID_YES);
     Click(frame->WxBtnPrograme);
+    ASSERT_EQ(frame->ProgStatus, 1);
+    bed->replaceChip("ATmega168");
     ClearBus();
     std::vector<int> nested;
     dialogs.whileShown = [&](const ShownDialog&) {
@@ -386,6 +410,8 @@ TEST_F(Run, TicksInsideAStepsBoxDoNothing) {
     dialogs.Answer(wxID_YES);
     Tick();
     dialogs.whileShown = nullptr;
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].message, "目标芯片ID:1E9406与选定MCU不同，继续吗？");
     EXPECT_EQ(nested, (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(frame->ProgStatus, 2);
     // One signature check only: connect, enable, three reads (and nothing

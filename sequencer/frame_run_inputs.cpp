@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sequencer/frame_run_inputs.h"
+
+#include "chip/frame_chip_session.h"
+#include "devices/chip_class.h"
+#include "frame/USBASPFrm.h"
+#include "frame/frame_settings.h"
+#include "sequencer/run_inputs.h"
+
+namespace lorvane {
+namespace {
+
+RunTicks TicksOf(const USBASPFrm& f) {
+    RunTicks t;
+    t.writeFlash = f.WxChkChipFlashBurn->GetValue();
+    t.writeEeprom = f.WxChkChipEEPROMBurn->GetValue();
+    t.verifyFlash = f.WxChkVerifyFlash->GetValue();
+    t.verifyEeprom = f.WxChkVerifyEEPROM->GetValue();
+    t.fuses = f.WxChkFuseBurn->GetValue();
+    t.lock = f.WxChkChipLock->GetValue();
+    return t;
+}
+
+RunInputs InputsOf(const USBASPFrm& f) {
+    RunInputs in;
+    in.flashImage = f.FlashDataLen > 0;
+    in.eepromImage = f.EEPROMDataLen > 0;
+    in.chipHasFuses = chipHasFuses(f.ChipClass);
+    in.fusesSet = f.FuseValuesSet;
+    in.lockSet = f.LockValueSet;
+    return in;
+}
+
+wxString MemoryName(USBASPFrm::FlashEEPROM which) {
+    return which == USBASPFrm::FLASH ? wxS("Flash") : wxS("EEPROM");
+}
+
+void NotStarted(USBASPFrm& f) {
+    ChipStatus(f, wxS("编程未开始"));
+}
+
+// The remembered file of a memory without an image, loaded after a Yes;
+// true when the memory has an image then. A load that fails has said why.
+bool LoadRemembered(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path) {
+    const wxString name = MemoryName(which);
+    if (!ChipQuestion(
+            f, name + wxS("没有加载文件，无法写入或校验。\n要加载上次使用的文件吗？\n") + path)) {
+        NotStarted(f);
+        return false;
+    }
+    f.OpenFileInto(which, path);
+    if ((which == USBASPFrm::FLASH ? f.FlashDataLen : f.EEPROMDataLen) > 0) return true;
+    NotStarted(f);
+    return false;
+}
+
+}  // namespace
+
+bool RunInputsReady(USBASPFrm& f) {
+    const RunLacks lacks = runLacks(TicksOf(f), InputsOf(f));
+    if (!lacks.any()) return true;
+    // The memories whose remembered file can be offered; the rest of what is
+    // missing the user must see to first, all in one box.
+    wxString offers[2];
+    wxString missing;
+    const auto add = [&missing](const wxString& line) {
+        missing += (missing.empty() ? wxString() : wxString(wxS("\n"))) + line;
+    };
+    const bool lacksImage[2] = {lacks.flashImage, lacks.eepromImage};
+    for (const auto which : {USBASPFrm::FLASH, USBASPFrm::EEPROM}) {
+        if (!lacksImage[which]) continue;
+        offers[which] = RememberedFileToOffer(f, which);
+        if (offers[which].empty())
+            add(MemoryName(which) + wxS("没有加载文件，无法写入或校验：请先加载") +
+                MemoryName(which) + wxS("文件。"));
+    }
+    if (lacks.fuseValues)
+        add(wxS(
+            "熔丝位的值尚未设定：请先读熔丝位，或在向导配置模式或位配置模式中设定后再编程熔丝。"));
+    if (lacks.lockValue)
+        add(wxS(
+            "锁定位的值尚未设定：请先读锁定位，或在向导配置模式或位配置模式中设定后再锁定芯片。"));
+    if (!missing.empty()) {
+        ChipErrorBox(f, wxS("编程未开始：\n") + missing);
+        NotStarted(f);
+        return false;
+    }
+    for (const auto which : {USBASPFrm::FLASH, USBASPFrm::EEPROM})
+        if (!offers[which].empty() && !LoadRemembered(f, which, offers[which])) return false;
+    return true;
+}
+
+}  // namespace lorvane

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sequencer/run_inputs.h"
+
+namespace lorvane {
+
+RunLacks runLacks(const RunTicks& ticks, const RunInputs& inputs) {
+    RunLacks lacks;
+    lacks.flashImage = (ticks.writeFlash || ticks.verifyFlash) && !inputs.flashImage;
+    lacks.eepromImage = (ticks.writeEeprom || ticks.verifyEeprom) && !inputs.eepromImage;
+    lacks.fuseValues = ticks.fuses && inputs.chipHasFuses && !inputs.fusesSet;
+    lacks.lockValue = ticks.lock && !inputs.lockSet;
+    return lacks;
+}
+
+}  // namespace lorvane

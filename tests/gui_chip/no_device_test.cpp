@@ -1,0 +1,138 @@
+// A start without a device record (no device.xml anywhere, one that cannot
+// be read, or one that lists no chip): the labels show the empty state a start shows, and
+// every chip operation is refused with one error box, the chip untouched.
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include "frame/control_ids.h"
+#include "platform/device_file_search.h"
+#include "tests/gui_chip/chip_frame_fixture.h"
+
+namespace {
+
+struct NoDeviceCase {
+    const char* name;
+    const char* deviceXml;  // in the working folder; nullptr: none anywhere
+    int startupBoxes;       // the list's and the record's reports of the file
+};
+
+const NoDeviceCase kFiles[] = {
+    {"NotFound", nullptr, 2},
+    {"Unreadable", "<devices><class name=\"broken\">", 2},
+    {"NoChips", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<devices></devices>\n", 0},
+};
+
+// A system data folder list naming no folder that exists.
+constexpr char kNoDataFolders[] = "/nonexistent-lorvane-test-data";
+
+class NoDevice : public ChipFrameTest, public ::testing::WithParamInterface<NoDeviceCase> {
+protected:
+    void SetUp() override {
+        if (GetParam().deviceXml == nullptr) {
+            // The system's data folders hold an installed device.xml on a
+            // machine with the package; they are looked at no more. The
+            // installed folders the build names cannot be moved aside.
+            if (const char* old = std::getenv("XDG_DATA_DIRS")) oldDataDirs_ = old;
+            setenv("XDG_DATA_DIRS", kNoDataFolders, 1);
+            hidDataDirs_ = true;
+            const lorvane::DeviceFileLocation found = lorvane::locateDeviceFile(
+                lorvane::deviceFileFolders("", lorvane::installedDataFolders(), kNoDataFolders));
+            if (found.found) {
+                skipped_ = true;
+                GTEST_SKIP() << "a device file is installed at " << found.path;
+            }
+        }
+        ChipFrameTest::SetUp();
+    }
+    void TearDown() override {
+        if (!skipped_) ChipFrameTest::TearDown();
+        if (!hidDataDirs_) return;
+        if (oldDataDirs_)
+            setenv("XDG_DATA_DIRS", oldDataDirs_->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_DIRS");
+    }
+    std::string DeviceXmlSource() const override { return std::string(); }
+    std::string DeviceXmlText() const override {
+        return GetParam().deviceXml == nullptr ? std::string() : GetParam().deviceXml;
+    }
+    std::string DeviceOnList() const override { return std::string(); }
+    void ExpectStartupDialogs() override {
+        for (int i = 0; i < GetParam().startupBoxes; ++i) dialogs.Answer(wxID_OK);
+    }
+
+private:
+    std::optional<std::string> oldDataDirs_;
+    bool hidDataDirs_ = false;
+    bool skipped_ = false;
+};
+
+TEST_P(NoDevice, LabelsShowTheEmptyStateAndNoWidgetName) {
+    ASSERT_EQ(dialogs.shown.size(), static_cast<size_t>(GetParam().startupBoxes));
+    ASSERT_EQ(frame->WxChoice1->GetCount(), 0u);
+    EXPECT_EQ(U8(frame->WxStaticText1->GetLabel()), "芯片特征字：");
+    EXPECT_EQ(U8(frame->WxStaFlashSize->GetLabel()), "Flash文件：");
+    EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "");
+    EXPECT_EQ(U8(frame->WxStaEEPROMSize->GetLabel()), "EEPROM文件：");
+    EXPECT_EQ(U8(frame->WxStaEEPROMPath->GetLabel()), "");
+}
+
+TEST_P(NoDevice, EveryChipOperationIsRefusedWithOneBox) {
+    bed->setFuses({0xE4, 0xD9, 0xFF});
+    bed->setFlash(0x100, {0x12, 0x34});
+    bed->setEeprom(0x10, {0x56});
+    bed->setLockByte(0xFC);
+    const lorvane::emu::ChipState before = bed->chipState();
+    for (wxCheckBox* box : {frame->WxChkReadID, frame->WxChkChipErasure, frame->WxChkChipBlank,
+                            frame->WxChkChipFlashBurn, frame->WxChkVerifyFlash,
+                            frame->WxChkFuseBurn, frame->WxChkChipLock})
+        box->SetValue(true);
+    struct Operation {
+        const char* name;
+        std::function<void()> start;
+    };
+    const auto button = [this](wxButton* USBASPFrm::*b) { return [this, b] { Click(frame->*b); }; };
+    const auto tool = [this](int id) { return [this, id] { ClickTool(id); }; };
+    const Operation operations[] = {
+        {"编程", button(&USBASPFrm::WxBtnPrograme)},
+        {"编程 tool", tool(ID_WXTBPROGRAMING)},
+        {"读FLASH", tool(ID_WXTBREADFLASH)},
+        {"读EEPROM", tool(ID_WXTBREADEEPROM)},
+        {"读识别字", button(&USBASPFrm::WxBtnReadID)},
+        {"擦除", button(&USBASPFrm::WxBtnErasure)},
+        {"复位", button(&USBASPFrm::WxBtnResetMCU)},
+        {"读熔丝位", button(&USBASPFrm::WxBtnReadFuse)},
+        {"写熔丝位", button(&USBASPFrm::WxBtnWriteFuse)},
+        {"读熔丝位 tool", tool(ID_WXTBREADFUSE)},
+        {"写熔丝位 tool", tool(ID_WXTBWRITEFUSE)},
+        {"读锁定位", button(&USBASPFrm::WxBtnReadLockBit)},
+        {"写锁定位", button(&USBASPFrm::WxBtnWriteLockBit)},
+        {"读校准字", button(&USBASPFrm::WxBtnReadClock)},
+    };
+    for (const Operation& op : operations) {
+        SCOPED_TRACE(op.name);
+        dialogs.shown.clear();
+        dialogs.Answer(wxID_OK);
+        op.start();
+        // Whatever a started run would do next happens on the timer.
+        YieldFor(150);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_TRUE(HasErrorIcon(dialogs.shown[0].style));
+        EXPECT_EQ(dialogs.shown[0].message.rfind("没有加载器件信息", 0), 0u)
+            << dialogs.shown[0].message;
+        EXPECT_EQ(frame->ProgStatus, 0);
+        const lorvane::emu::ChipState after = bed->chipState();
+        EXPECT_TRUE(after.flash == before.flash);
+        EXPECT_TRUE(after.eeprom == before.eeprom);
+        EXPECT_EQ(bed->fuses(), (std::array<uint8_t, 3>{0xE4, 0xD9, 0xFF}));
+        EXPECT_EQ(bed->lockByte(), 0xFC);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NoDevice, ::testing::ValuesIn(kFiles),
+                         [](const ::testing::TestParamInfo<NoDeviceCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
