@@ -114,8 +114,12 @@ void WalkTest::ChooseDevice(const std::string& name) {
     const wxString before = frame->DeviceName;
     if (index != frame->WxChoice1->GetSelection()) Choose(frame->WxChoice1, index);
     const bool taken = frame->DeviceName != before;
-    // A new device starts with blank images and no files.
-    if (taken) memory_ = {};
+    // A new device starts with blank images and no files, its editor with
+    // the device's defaults: no fuse or lock value the user set.
+    if (taken) {
+        memory_ = {};
+        fuseSet_ = lockSet_ = false;
+    }
     Log("choose device " + name + (taken ? "" : " (kept " + U8(frame->DeviceName) + ")"));
 }
 

@@ -102,6 +102,7 @@ void WalkTest::SearchDevice() {
     }
     if (frame->DeviceName != before) {
         memory_ = {};
+        fuseSet_ = lockSet_ = false;
         Log("  device now " + U8(frame->DeviceName));
     }
 }
