@@ -223,6 +223,7 @@ void WalkTest::JudgeClaim(int claimIndex) {
             if (!readable) {
                 unjudged("another chip on the cable");
                 memory_[claim == Claim::FlashRead ? 0 : 1].lastRead.reset();
+                memory_[claim == Claim::FlashRead ? 0 : 1].readUnknown = true;
                 return;
             }
             return JudgeRead(claim == Claim::FlashRead ? USBASPFrm::FLASH : USBASPFrm::EEPROM);
@@ -307,6 +308,7 @@ void WalkTest::JudgeRead(USBASPFrm::FlashEEPROM which) {
     for (size_t a = 0; a < expected.size() && !visible.empty(); ++a)
         expected[a] = visible[a % visible.size()];
     memory_[which].lastRead = expected;
+    memory_[which].readUnknown = false;
     wxGrid* grid = which == USBASPFrm::FLASH ? frame->WxGridFlash : frame->WxGridEEPROM;
     const long at = walk::FirstDifference(walk::ViewBytes(grid), expected);
     if (at >= 0)

@@ -165,8 +165,9 @@ protected:
 
     // --- the model --------------------------------------------------------------
     struct Memory {
-        std::optional<walk::ImageFile> loaded;       // the file whose bytes the image holds
-        std::optional<walk::Bytes> lastRead;         // what the last read-back showed
+        std::optional<walk::ImageFile> loaded;  // the file whose bytes the image holds
+        std::optional<walk::Bytes> lastRead;    // what the last read-back showed
+        bool readUnknown = false;  // the last read-back was of a chip the walk cannot read for it
         std::optional<walk::ChipState> beforeWrite;  // the chip when its write started
     };
     struct Answered {

@@ -432,6 +432,8 @@ void WalkTest::CheckViews() {
         const bool showsRead = m.lastRead && walk::FirstDifference(shown, *m.lastRead) < 0;
         const std::string name = which == USBASPFrm::FLASH ? "flash" : "EEPROM";
         const std::string used = UsedText(*frame, which);
+        // A read-back the walk could not model shows what it read.
+        if (used.rfind(ReadBackPrefix(which), 0) == 0 && m.readUnknown) continue;
         if (used.rfind(ReadBackPrefix(which), 0) == 0) {
             // After a read that could not be judged the view can only be
             // checked against the image, below.
@@ -482,4 +484,17 @@ void WalkTest::CheckLostProgrammer() {
             return Broken("the programmer was unplugged, but the box reads like a chip fault: " +
                           m);
     }
+    // A fuse or lock write cut off when it went: the boxes of the step name
+    // the lost programmer, not the chip alone.
+    bool named = false, failed = false;
+    for (size_t i = actionDialogs_; i < dialogs.shown.size(); ++i) {
+        const std::string& m = dialogs.shown[i].message;
+        named = named || m.find("编程器") != std::string::npos;
+        failed = failed ||
+                 (m.find("失败") != std::string::npos &&
+                  (m.find("熔丝") != std::string::npos || m.find("锁定") != std::string::npos));
+    }
+    if (failed && !named)
+        Broken("the programmer was unplugged during this step, and no box says so: " +
+               dialogs.shown.back().message);
 }
