@@ -163,13 +163,13 @@ void USBASPFrm::LoadDevice() {
         // Every place looked at, one a line, so the user knows where to put it.
         wxString places;
         for (const std::string& tried : location.tried)
-            places +=
-                (places.empty() ? wxString() : wxString(wxS("\n"))) + FileNameFromBytes(tried);
+            places += (places.empty() ? wxString() : wxString(wxS("\n"))) +
+                      ShownFileName(FileNameFromBytes(tried));
         ShowDeviceFileError(this, wxS("加载器件失败！路径") + places);
         return;
     }
     if (lorvane::listDeviceNames(location.path, names) != lorvane::DeviceFileStatus::kOk) {
-        ShowDeviceFileError(this, wxS("加载器件失败！路径") + DeviceFile);
+        ShowDeviceFileError(this, wxS("加载器件失败！路径") + ShownFileName(DeviceFile));
         return;
     }
     wxArrayString items;
@@ -204,7 +204,7 @@ void USBASPFrm::LoadDeviceInfo(wxString name, bool reset) {
         lorvane::loadDeviceRecord(DeviceFileBytes(*this), ToUtf8(name), record, onMatch);
     if (!DeviceLoaded && reset) ShowNoDevice(*this);
     if (status == lorvane::DeviceFileStatus::kUnreadable) {
-        ShowDeviceFileError(this, wxS("加载器件配置信息失败！路径") + path);
+        ShowDeviceFileError(this, wxS("加载器件配置信息失败！路径") + ShownFileName(path));
     }
 }
 

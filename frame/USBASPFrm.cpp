@@ -10,6 +10,7 @@
 #include "frame/settings_store.h"
 #include "frame/utf8_text.h"
 #include "platform/settings_file.h"
+#include "memory/frame_quit.h"
 #include "memory/transfer_monitor.h"
 #include "usbasp/usbasp.h"
 
@@ -140,12 +141,17 @@ USBASPFrm::~USBASPFrm() {
     if (HexFile.IsOpened()) HexFile.Close();
 }
 
-void USBASPFrm::OnClose(wxCloseEvent& /*event*/) {
+void USBASPFrm::OnClose(wxCloseEvent& event) {
+    if (!lorvane::StopChipWorkForClose(*this, event.CanVeto())) {
+        event.Veto();
+        return;
+    }
     SaveSettings();
     Destroy();
 }
 
 void USBASPFrm::WxTBExitClick(wxCommandEvent& /*event*/) {
+    if (!lorvane::StopChipWorkForClose(*this, true)) return;
     SaveSettings();
     Destroy();
 }

@@ -5,6 +5,7 @@
 
 #include "frame/USBASPFrm.h"
 #include "frame/about_help.h"
+#include "frame/file_name_text.h"
 #include "frame/utf8_text.h"
 #include "platform/command_line.h"
 #include "memory/transfer_monitor.h"
@@ -15,8 +16,8 @@ namespace {
 
 wxString DeviceFileLine(const USBASPFrm& f) {
     const unsigned chips = f.WxChoice1->GetCount();
-    if (chips == 0) return wxS("器件库：未能读取 ") + f.DeviceFile;
-    return wxString::Format(wxS("器件库：%s（%u 种芯片）"), f.DeviceFile, chips);
+    if (chips == 0) return wxS("器件库：未能读取 ") + ShownFileName(f.DeviceFile);
+    return wxString::Format(wxS("器件库：%s（%u 种芯片）"), ShownFileName(f.DeviceFile), chips);
 }
 
 wxString IdentityText(const UsbaspIdentity& id) {
@@ -55,7 +56,7 @@ wxString AboutText(const USBASPFrm& f) {
     text += wxS("通过 USBasp 编程器烧写、校验和读取 AVR（TINY、MEGA）与 AT89S5x 芯片。\n\n");
     text += DeviceFileLine(f) + wxS("\n");
     text += ProgrammerLine(usbaspLastOpenFailure(), identified, id) + wxS("\n");
-    text += wxS("设置文件：") + f.SettingsFile + wxS("\n\n");
+    text += wxS("设置文件：") + ShownFileName(f.SettingsFile) + wxS("\n\n");
     text += AboutHelpText();
     return text;
 }

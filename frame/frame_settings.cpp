@@ -98,13 +98,14 @@ void USBASPFrm::ShowRememberedFiles() {
         if (path.empty()) continue;
         wxStaticText* label = which == FLASH ? WxStaFlashPath : WxStaEEPROMPath;
         if (IsFile(path)) {
-            label->SetLabel(wxS("上次：") + ShortName(path) + wxS("（未加载）"));
+            label->SetLabel(wxS("上次：") + ShortName(ShownFileName(path)) + wxS("（未加载）"));
             label->SetForegroundColour(wxColour(128, 128, 128));
-            label->SetToolTip(wxS("上次使用的文件，尚未加载；加载时打开对话框即选中它：\n") + path);
+            label->SetToolTip(wxS("上次使用的文件，尚未加载；加载时打开对话框即选中它：\n") +
+                              ShownFileName(path));
         } else {
-            label->SetLabel(wxS("上次：") + ShortName(path) + wxS("（已不存在）"));
+            label->SetLabel(wxS("上次：") + ShortName(ShownFileName(path)) + wxS("（已不存在）"));
             label->SetForegroundColour(wxColour(255, 0, 0));
-            label->SetToolTip(wxS("上次使用的文件已不存在：\n") + path);
+            label->SetToolTip(wxS("上次使用的文件已不存在：\n") + ShownFileName(path));
         }
     }
 }

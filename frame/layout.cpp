@@ -28,6 +28,8 @@ const wxColour kLockBitColour(wxS("BLUE"));
 constexpr long kTreeExtendedStyle = 0x0040;
 
 constexpr int kLayoutFontPoints = 8;
+// Room for the size grip GTK draws in the last status field, and its gap.
+constexpr int kStatusGripWidth = 24;
 
 wxStaticText* MakeStaticText(wxWindow* parent, int id, const wxString& label, int x, int y, int w,
                              int h, long style, const wxString& name) {
@@ -99,7 +101,12 @@ void USBASPFrm::CreateGUIControls() {
     SetFont(wxFont(wxFontInfo(kLayoutFontPoints)));
 
     WxStatusBar1 = new SpokenStatusBar(this, ID_WXSTATUSBAR1, wxST_SIZEGRIP);
-    const int statusWidths[2] = {300, -1};
+    // The message takes every pixel the caption "状态：" does not need: a lost
+    // programmer's message names the step and the address and runs long. The
+    // caption's field holds its text, the margins and the size grip.
+    const int captionWidth = WxStatusBar1->GetTextExtent(wxS("状态：")).x +
+                             4 * WxStatusBar1->GetBorderX() + kStatusGripWidth;
+    const int statusWidths[2] = {-1, captionWidth};
     WxStatusBar1->SetFieldsCount(2, statusWidths);
     WxStatusBar1->SetStatusText(wxEmptyString, 0);
     WxStatusBar1->SetStatusText(wxS("状态："), 1);

@@ -12,6 +12,7 @@
 
 #include "devices/frame_image_grid.h"
 #include "frame/USBASPFrm.h"
+#include "frame/file_name_text.h"
 #include "frame/frame_settings.h"
 #include "frame/utf8_text.h"
 #include "memory/binary_image.h"
@@ -85,9 +86,9 @@ void Commit(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path,
 
     const char32_t separator = static_cast<char32_t>(wxFileName::GetPathSeparator().GetValue());
     wxStaticText* pathLabel = flash ? f.WxStaFlashPath : f.WxStaEEPROMPath;
-    pathLabel->SetLabel(
-        FromU32(lorvane::shownPath(ToU32(f.FileDir), ToU32(f.FileName), separator)));
-    pathLabel->SetToolTip(path);
+    pathLabel->SetLabel(FromU32(lorvane::shownPath(ToU32(ShownFileName(f.FileDir)),
+                                                   ToU32(ShownFileName(f.FileName)), separator)));
+    pathLabel->SetToolTip(ShownFileName(path));
     pathLabel->SetForegroundColour(wxColour(wxS("BLUE")));
     (flash ? f.FlashFilePath : f.EEPROMFilePath) = path;
     (flash ? f.FlashFileTime : f.EEPROMFileTime) = file.time;

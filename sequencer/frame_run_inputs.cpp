@@ -35,6 +35,22 @@ wxString MemoryName(USBASPFrm::FlashEEPROM which) {
     return which == USBASPFrm::FLASH ? wxS("Flash") : wxS("EEPROM");
 }
 
+wxString LacksText(const RunLacks& lacks) {
+    wxString text;
+    const auto add = [&text](const wxString& line) {
+        text += (text.empty() ? wxString() : wxString(wxS("\n"))) + line;
+    };
+    if (lacks.flashImage) add(wxS("Flash没有加载文件，无法写入或校验：请先加载Flash文件。"));
+    if (lacks.eepromImage) add(wxS("EEPROM没有加载文件，无法写入或校验：请先加载EEPROM文件。"));
+    if (lacks.fuseValues)
+        add(wxS(
+            "熔丝位的值尚未设定：请先读熔丝位，或在向导配置模式或位配置模式中设定后再编程熔丝。"));
+    if (lacks.lockValue)
+        add(wxS(
+            "锁定位的值尚未设定：请先读锁定位，或在向导配置模式或位配置模式中设定后再锁定芯片。"));
+    return text;
+}
+
 void NotStarted(USBASPFrm& f) {
     ChipStatus(f, wxS("编程未开始"));
 }
@@ -74,12 +90,10 @@ bool RunInputsReady(USBASPFrm& f) {
             add(MemoryName(which) + wxS("没有加载文件，无法写入或校验：请先加载") +
                 MemoryName(which) + wxS("文件。"));
     }
-    if (lacks.fuseValues)
-        add(wxS(
-            "熔丝位的值尚未设定：请先读熔丝位，或在向导配置模式或位配置模式中设定后再编程熔丝。"));
-    if (lacks.lockValue)
-        add(wxS(
-            "锁定位的值尚未设定：请先读锁定位，或在向导配置模式或位配置模式中设定后再锁定芯片。"));
+    RunLacks values;
+    values.fuseValues = lacks.fuseValues;
+    values.lockValue = lacks.lockValue;
+    if (values.any()) add(LacksText(values));
     if (!missing.empty()) {
         ChipErrorBox(f, wxS("编程未开始：\n") + missing);
         NotStarted(f);
@@ -88,6 +102,28 @@ bool RunInputsReady(USBASPFrm& f) {
     for (const auto which : {USBASPFrm::FLASH, USBASPFrm::EEPROM})
         if (!offers[which].empty() && !LoadRemembered(f, which, offers[which])) return false;
     return true;
+}
+
+wxString StepLacksText(const USBASPFrm& f, StepWork work, int memory) {
+    RunTicks t;
+    const bool flash = memory == 0;
+    switch (work) {
+        case StepWork::StartWrite:
+            (flash ? t.writeFlash : t.writeEeprom) = true;
+            break;
+        case StepWork::StartVerify:
+            (flash ? t.verifyFlash : t.verifyEeprom) = true;
+            break;
+        case StepWork::WriteFuses:
+            t.fuses = true;
+            break;
+        case StepWork::WriteLock:
+            t.lock = true;
+            break;
+        default:
+            return wxString();
+    }
+    return LacksText(runLacks(t, InputsOf(f)));
 }
 
 }  // namespace lorvane

@@ -3,6 +3,10 @@
 // ticked step has what it takes from the window (see run_inputs.h).
 #pragma once
 
+#include <wx/string.h>
+
+#include "sequencer/run_steps.h"
+
 class USBASPFrm;
 
 namespace lorvane {
@@ -11,5 +15,10 @@ namespace lorvane {
 // file is still there is offered for loading (default No) and counts once
 // that load succeeded; anything else missing is named in one error box.
 bool RunInputsReady(USBASPFrm& frame);
+
+// A step reached with a check box ticked after the start (check boxes are read
+// as their step comes): what it would take from the window and the window does
+// not hold, as the error box names it; empty when the step has all it needs.
+wxString StepLacksText(const USBASPFrm& frame, StepWork work, int memory);
 
 }  // namespace lorvane

@@ -341,6 +341,21 @@ StepResult ChipStep(USBASPFrm& f, const RunStep& step, bool& showState) {
     return StepResult::EndRun;
 }
 
+// A step whose check box was ticked during the run, after the start checked
+// what the run takes, and that lacks its image or values: nothing is sent for
+// it and the run ends, so that no write of nothing passes for a write.
+bool EndForLackingInput(USBASPFrm& f, const RunStep& step) {
+    const wxString lacks = StepLacksText(f, step.work, step.memory);
+    if (lacks.empty()) return false;
+    f.ProgStatus = kIdleState;
+    const wxString name =
+        startsTransfer(step.work) ? TransferName(step.work, step.memory) : ChipStepName(step.work);
+    Label(f, name + wxS("...失败"));
+    Status(f, wxS("编程操作未完成"));
+    wxMessageBox(wxS("编程操作未完成：\n") + lacks, wxS("出错了！"), wxOK | wxICON_ERROR, &f);
+    return true;
+}
+
 }  // namespace
 
 bool RunStepTick(USBASPFrm& f) {
@@ -352,6 +367,7 @@ bool RunStepTick(USBASPFrm& f) {
         return true;
     }
     bool showState = true;
+    if (EndForLackingInput(f, step)) return false;
     StepResult result = StepResult::Done;
     if (startsTransfer(step.work))
         result = StartTransfer(f, step);

@@ -41,7 +41,10 @@ def wait_for(what, fn, seconds=30, process=None):
         except Exception as e:  # noqa: BLE001 - only the bus's errors are retried
             # An object that went away between two questions (a window
             # closing, a view rebuilt) is asked about again.
-            if type(e).__name__ != "GError":
+            # PyGObject names the class GLib.Error (GLib.GError is an alias).
+            from gi.repository import GLib
+
+            if not isinstance(e, GLib.Error):
                 raise
             error, value = e, None
         if value:

@@ -37,11 +37,11 @@ class StartNames(unittest.TestCase):
             with atspi_app.app_from_environment(home=home, args=[path]) as app:
                 app.frame()
                 wait_for("the flash size label", lambda: "FLASH: 16/1024" in labels(app), 30, app.process)
-                # The name is shown, the byte that is no character as a
-                # character of its own, never as an empty label.
+                # The name is shown, the byte that is no character marked as
+                # such, never as an empty label.
                 shown = [t for t in labels(app) if t.endswith(".hex")]
                 self.assertEqual(len(shown), 1, labels(app))
-                self.assertRegex(shown[0].split("/")[-1], r"^caf[^/.]\.hex$")
+                self.assertEqual(shown[0].split("/")[-1], "caf\ufffd.hex")
                 self.assertEqual(len(app.windows()), 1, "a box after the load")
                 self.assertEqual(app.quit(), 0)
             settings = os.path.join(home, ".config", "lorvane", "settings.ini")

@@ -21,8 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
-// Latin-1 "café", a lone continuation byte, a byte UTF-8 never uses.
+// Latin-1 "café", a lone continuation byte, a byte UTF-8 never uses; and how
+// the window shows each, every byte that is no character marked.
 const char* const kNames[] = {"caf\xe9", "x\x80y", "\xff\xfe"};
+const char* const kShown[] = {"caf\uFFFD", "x\uFFFDy", "\uFFFD\uFFFD"};
 
 TEST(FileNameText, NamesThatAreNotUtf8GoThereAndBackAndShowAsSomething) {
     for (const std::string stem : {"caf\xe9", "x\x80y", "\xff\xfe", "闪烁灯", "a\\351b"}) {
@@ -30,6 +32,10 @@ TEST(FileNameText, NamesThatAreNotUtf8GoThereAndBackAndShowAsSomething) {
         const wxString shown = FileNameFromBytes(bytes);
         EXPECT_GT(shown.length(), 9u) << bytes;
         EXPECT_EQ(FileNameBytes(shown), bytes);
+        // Shown, a character that is one stays as it is.
+        const std::string visible = std::string(ShownFileName(shown).utf8_str());
+        EXPECT_EQ(visible.rfind("/tmp/", 0), 0u) << visible;
+        EXPECT_EQ(visible.find("\xF4"), std::string::npos) << "a private-use character is left";
     }
 }
 
@@ -55,8 +61,8 @@ protected:
 
 TEST_F(FileNames, AFileNamedOnTheCommandLineLoadsWhateverItsBytes) {
     const Bytes code = {0x0C, 0x94, 0x34, 0x00, 0x0C, 0x94, 0x46, 0x00, 0x11, 0x24};
-    for (const char* stem : kNames) {
-        const std::string name = std::string(stem) + ".bin";
+    for (size_t k = 0; k < std::size(kNames); ++k) {
+        const std::string name = std::string(kNames[k]) + ".bin";
         SCOPED_TRACE(name);
         Write(WorkDir() + "/" + name, code);
         StartWith({name});
@@ -67,15 +73,16 @@ TEST_F(FileNames, AFileNamedOnTheCommandLineLoadsWhateverItsBytes) {
                                 [](unsigned char b) { return b == 0xFF; }));
         EXPECT_EQ(frame->FlashDataLen, static_cast<int>(code.size()));
         EXPECT_EQ(FileNameBytes(frame->FlashFilePath), WorkDir() + "/" + name);
-        // Shown as something, never as an empty label.
-        EXPECT_GT(frame->WxStaFlashPath->GetLabel().length(), 4u);
+        // Shown with its marks, never as an empty label.
+        const std::string shown = U8(frame->WxStaFlashPath->GetLabel());
+        EXPECT_NE(shown.find(std::string(kShown[k]) + ".bin"), std::string::npos) << shown;
 
         // The next start names the same file, found where it is.
         CloseFrame();
         StartFrame();
         const wxString label = frame->WxStaFlashPath->GetLabel();
         EXPECT_TRUE(label.StartsWith(wxS("上次："))) << U8(label);
-        EXPECT_TRUE(label.EndsWith(wxS("（未加载）"))) << U8(label);
+        EXPECT_EQ(U8(label), "上次：" + std::string(kShown[k]) + ".bin（未加载）");
         DestroyFrame();
         StartFrame();
     }
@@ -93,9 +100,9 @@ TEST_F(FileNames, AHexFileNamedOnTheCommandLineLoads) {
 
 TEST_F(FileNames, TheDeviceFileIsReadFromAWorkingFolderOfAnyName) {
     DestroyFrame();
-    for (const char* stem : kNames) {
-        SCOPED_TRACE(stem);
-        const std::string dir = WorkDir() + "/" + stem;
+    for (size_t k = 0; k < std::size(kNames); ++k) {
+        SCOPED_TRACE(kNames[k]);
+        const std::string dir = WorkDir() + "/" + kNames[k];
         fs::create_directory(dir);
         fs::copy_file(WorkDir() + "/device.xml", dir + "/device.xml");
         fs::current_path(dir);
@@ -105,6 +112,8 @@ TEST_F(FileNames, TheDeviceFileIsReadFromAWorkingFolderOfAnyName) {
         EXPECT_EQ(U8(frame->DeviceName), "ATtiny13");
         EXPECT_EQ(frame->FlashSize, 1024);
         EXPECT_EQ(FileNameBytes(frame->DeviceFile), dir + "/device.xml");
+        EXPECT_NE(U8(ShownFileName(frame->DeviceFile)).find(std::string("/") + kShown[k] + "/"),
+                  std::string::npos);
         DestroyFrame();
         fs::current_path(WorkDir());
     }

@@ -301,10 +301,31 @@ TEST_F(LayoutTest, ToolbarHasItsToolsInOrderWithLabelsHelpAndBitmaps) {
 TEST_F(LayoutTest, StatusBarHasTwoFieldsWithTheStateCaption) {
     wxStatusBar* bar = frame->WxStatusBar1;
     ASSERT_EQ(bar->GetFieldsCount(), 2);
-    EXPECT_EQ(bar->GetStatusWidth(0), 300);
-    EXPECT_EQ(bar->GetStatusWidth(1), -1);
+    // The message takes the width; the caption keeps what it needs.
+    EXPECT_EQ(bar->GetStatusWidth(0), -1);
+    EXPECT_GT(bar->GetStatusWidth(1), 0);
     EXPECT_EQ(U8(bar->GetStatusText(0)), "");
     EXPECT_EQ(U8(bar->GetStatusText(1)), "状态：");
+}
+
+// The longest messages the window gives are shown whole, and so is the caption.
+TEST_F(LayoutTest, TheStatusFieldHoldsTheLongestMessagesWhole) {
+    wxStatusBar* bar = frame->WxStatusBar1;
+    YieldFor(50);
+    wxRect caption;
+    ASSERT_TRUE(bar->GetFieldRect(1, caption));
+    EXPECT_GE(caption.width, bar->GetTextExtent(wxS("状态：")).x + 8);
+    for (const wxString text : {wxS("编程器连接中断：写入Flash在地址0x3800处失败，操作未完成！"),
+                                wxS("编程器连接中断：校验EEPROM在地址0x0FF0处失败，操作未完成！"),
+                                wxS("编程操作已中止，芯片可能未完成编程，请重新编程。")}) {
+        SCOPED_TRACE(U8(text));
+        bar->SetStatusText(text, 0);
+        wxRect field;
+        ASSERT_TRUE(bar->GetFieldRect(0, field));
+        // The text starts a few pixels into its field.
+        EXPECT_GE(field.width, bar->GetTextExtent(text).x + 12)
+            << "field " << field.width << " px, text " << bar->GetTextExtent(text).x << " px";
+    }
 }
 
 TEST_F(LayoutTest, OnlyThreeControlsCarryTooltips) {

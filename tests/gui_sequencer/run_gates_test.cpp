@@ -278,4 +278,52 @@ TEST_F(RunGate, TheLabelStartsEmptyAndALockByteOfFFLocksNothing) {
     EXPECT_TRUE(Completed());
 }
 
+// Check boxes are read as their step comes: one ticked after the start, for
+// a memory without image or fuse values never set, ends the run at that step
+// with nothing sent for it and nothing claimed.
+TEST_F(RunGate, AStepTickedDuringTheRunWithoutItsInputEndsTheRun) {
+    struct Case {
+        const char* name;
+        wxCheckBox* USBASPFrm::*box;
+        const char* label;
+        const char* lacks;
+    };
+    const Case cases[] = {
+        {"write EEPROM", &USBASPFrm::WxChkChipEEPROMBurn, "写入EEPROM...失败",
+         "EEPROM没有加载文件"},
+        {"verify EEPROM", &USBASPFrm::WxChkVerifyEEPROM, "校验EEPROM...失败", "EEPROM没有加载文件"},
+        {"fuses", &USBASPFrm::WxChkFuseBurn, "写熔丝位...失败", "熔丝位的值尚未设定"},
+        {"lock", &USBASPFrm::WxChkChipLock, "写锁定位...失败", "锁定位的值尚未设定"},
+    };
+    const Bytes code = Pattern(300, 17);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadFlash(code);
+        // No erase: the EEPROM keeps its byte, so a write of it would show.
+        TickOptions({frame->WxChkChipFlashBurn});
+        const lorvane::emu::ChipState before = bed->chipState();
+        dialogs.shown.clear();
+        Click(frame->WxBtnPrograme);
+        ASSERT_TRUE(TickTo(9));  // flash written, the EEPROM step next
+        (frame->*c.box)->SetValue(true);
+        dialogs.Answer(wxID_OK);
+        ASSERT_TRUE(RunToIdle());
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_TRUE(HasErrorIcon(dialogs.shown[0].style));
+        EXPECT_NE(dialogs.shown[0].message.find(c.lacks), std::string::npos)
+            << dialogs.shown[0].message;
+        EXPECT_FALSE(Completed());
+        EXPECT_EQ(U8(frame->WxStaProgStatus->GetLabel()), c.label);
+        EXPECT_FALSE(SawStatus("EEPROM写入完成"));
+        EXPECT_FALSE(SawStatus("校验EEPROM成功"));
+        EXPECT_FALSE(SawStatus("写熔丝成功"));
+        EXPECT_FALSE(SawStatus("写锁定位成功"));
+        const lorvane::emu::ChipState after = bed->chipState();
+        EXPECT_TRUE(std::equal(code.begin(), code.end(), after.flash.begin()));
+        EXPECT_TRUE(after.eeprom == before.eeprom);
+        EXPECT_EQ(bed->fuses(), (std::array<uint8_t, 3>{0xE4, 0xD9, 0xFF}));
+        EXPECT_EQ(bed->lockByte(), before.lock);
+    }
+}
+
 }  // namespace
