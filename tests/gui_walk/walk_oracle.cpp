@@ -86,7 +86,8 @@ std::optional<JudgedStep> Judged(const lorvane::RunStep& s) {
         case W::WriteFuses:
             return JudgedStep{"写熔丝位", {"写熔丝成功"}};
         case W::WriteLock:
-            return JudgedStep{"写锁定位", {"写锁定位成功"}};
+            // A lock byte that locks nothing: nothing to write, the step is done.
+            return JudgedStep{"写锁定位", {"写锁定位成功", "写锁定位...未锁定任何内容"}};
         default:
             return std::nullopt;
     }
@@ -190,6 +191,11 @@ void WalkTest::BeforeTick() {
 
 void WalkTest::AfterTick() {
     const std::vector<std::string> texts = TextsSince(tickDialogs_, tickHeard_);
+    if (verbose_) {
+        std::string said;
+        for (const std::string& t : texts) said += " \"" + t + "\"";
+        Log("  tick in state " + std::to_string(tickState_) + ":" + said);
+    }
     CheckRunStep(texts);
     JudgeNewTexts(true);
     CheckUnsetChanges(tickBefore_, "during a tick");

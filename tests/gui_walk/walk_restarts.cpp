@@ -14,6 +14,8 @@
 #include "platform/program_arguments.h"
 #include "platform/settings_file.h"
 #include "platform/working_dir.h"
+#include "sequencer/run_steps.h"
+#include "tests/gui_walk/walk_view.h"
 #include "tests/gui_walk/walk_fixture.h"
 #include "usbasp/usbasp.h"
 
@@ -257,7 +259,14 @@ void WalkTest::CorruptSettingsFile() {
 
 void WalkTest::QuitDuringTransfer() {
     const bool running = frame->Transfer && frame->Transfer->running();
-    const size_t mark = dialogs.shown.size();
+    const size_t mark = dialogs.shown.size(), heard = heard_.size();
+    const lorvane::RunStep step = lorvane::runStep(frame->ProgStatus);
+    const bool writing = running && step.work == lorvane::StepWork::FinishWrite;
+    const auto which = step.memory == 0 ? USBASPFrm::FLASH : USBASPFrm::EEPROM;
+    const walk::Bytes image = walk::ImageOf(memory_[which].loaded, MemorySize(which));
+    const uint32_t extent = memory_[which].loaded ? memory_[which].loaded->extent : 0;
+    const bool rightDevice = SelectedSpec() != nullptr && SelectedSpec()->name == CableSpec().name;
+    const std::optional<walk::ChipState> began = memory_[which].beforeWrite;
     const bool viaExit = Chance(0.5);
     Log(std::string("quit (") + (viaExit ? "退出" : "close box") + ")" +
         (running ? " while a transfer runs" : " between two steps of a run"));
@@ -271,6 +280,32 @@ void WalkTest::QuitDuringTransfer() {
         Broken(std::string("the window closed while ") +
                (running ? "a transfer was running" : "a run was going") +
                ", without asking first and without a word that the chip is left incomplete");
+    // A write cut off between blocks leaves the memory part written: the
+    // window says so.
+    const walk::ChipState chip = ChipNow();
+    const walk::Bytes& now = which == USBASPFrm::FLASH ? chip.flash : chip.eeprom;
+    // Only where a whole write gives the image: an unlocked chip whose
+    // flash bits the image needs were set when the write began.
+    bool writable = began && !walk::WriteLocked(CableSpec(), began->lock) && rightDevice;
+    const walk::Bytes* was =
+        began ? (which == USBASPFrm::FLASH ? &began->flash : &began->eeprom) : nullptr;
+    bool complete = true;
+    for (uint32_t a = 0; a < extent && a < now.size(); ++a) {
+        complete = complete && now[a] == image[a];
+        if (which == USBASPFrm::FLASH && was != nullptr && ((*was)[a] & image[a]) != image[a])
+            writable = false;
+    }
+    if (writing && writable && !complete && !IsBroken()) {
+        bool said = false;
+        for (size_t i = heard; i < heard_.size(); ++i)
+            said = said || heard_[i].find("不完整") != std::string::npos;
+        for (size_t i = mark; i < dialogs.shown.size(); ++i)
+            said = said || dialogs.shown[i].message.find("不完整") != std::string::npos;
+        if (!said)
+            Broken(
+                "the window closed in the middle of a write, the chip's memory differs from "
+                "the image, and nothing said the chip is incomplete");
+    }
     Log("start the window again");
     StartWindow(std::string());
 }
