@@ -54,6 +54,11 @@ wxString StartFileArgument(const std::string& argument) {
     return FileNameFromBytes(line.file);
 }
 
+// A text that says the chip was left incomplete.
+bool Incomplete(const std::string& t) {
+    return t.find("不完整") != std::string::npos || t.find("未完成编程") != std::string::npos;
+}
+
 }  // namespace
 
 void WalkTest::ListenToTexts() {
@@ -297,10 +302,9 @@ void WalkTest::QuitDuringTransfer() {
     }
     if (writing && writable && !complete && !IsBroken()) {
         bool said = false;
-        for (size_t i = heard; i < heard_.size(); ++i)
-            said = said || heard_[i].find("不完整") != std::string::npos;
+        for (size_t i = heard; i < heard_.size(); ++i) said = said || Incomplete(heard_[i]);
         for (size_t i = mark; i < dialogs.shown.size(); ++i)
-            said = said || dialogs.shown[i].message.find("不完整") != std::string::npos;
+            said = said || Incomplete(dialogs.shown[i].message);
         if (!said)
             Broken(
                 "the window closed in the middle of a write, the chip's memory differs from "

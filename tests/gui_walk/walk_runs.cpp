@@ -74,7 +74,7 @@ void WalkTest::RunUntilIdle() {
         }
         // Quitting while a step waits for its transfer (or just after it).
         if (!options_.firstActions && lorvane::waitsForTransfer(step.work) &&
-            std::bernoulli_distribution(0.01)(runRng_)) {
+            std::bernoulli_distribution(0.03)(runRng_)) {
             std::swap(rng_, runRng_);
             QuitDuringTransfer();
             std::swap(rng_, runRng_);
