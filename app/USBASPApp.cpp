@@ -7,9 +7,8 @@
 
 #include "frame/USBASPFrm.h"
 #include "frame/file_name_text.h"
-#include "frame/toolkit_language.h"
+#include "frame/program_start.h"
 #include "platform/command_line.h"
-#include "platform/interface_language.h"
 #include "platform/program_arguments.h"
 #include "platform/working_dir.h"
 
@@ -37,15 +36,14 @@ int main(int argc, char** argv) {
             break;
     }
     USBASPFrmApp::StartFile = line.file;
-    // Before GTK starts: it reads its texts' language when it starts.
-    lorvane::UseInterfaceLanguage();
+    lorvane::BeforeToolkitStarts();
     int wxArgc = 1;
     return wxEntry(wxArgc, argv);
 }
 
 // Deliberately does not call wxApp::OnInit: main has read the command line.
 bool USBASPFrmApp::OnInit() {
-    lorvane::UseChineseWxCatalog();
+    lorvane::OnceToolkitStarted();
     USBASPFrm* frame = new USBASPFrm(nullptr);
     SetTopWindow(frame);
     frame->Show();

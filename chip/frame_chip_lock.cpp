@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing the lock byte in the form of the chip's class, with
 // the two buttons.
+#include "chip/frame_chip_fuse_failure.h"
 #include "chip/frame_chip_session.h"
 #include "chip/lock_form.h"
 #include "frame/USBASPFrm.h"
@@ -15,8 +16,7 @@ bool USBASPFrm::WriteLockBit() {
     if (!lorvane::OpenChipSession(*this)) return false;
     unsigned char value = LockValue;  // the frame's byte stays as the user set it
     if (!chipRWLock(forms.write, &value)) {
-        lorvane::ChipErrorBox(*this, wxS("写锁定位出错！"));
-        usbaspDisconnect();
+        lorvane::ReportFailedLockWrite(*this, wxS("写锁定位出错！"), forms.read);
         return false;
     }
     lorvane::ChipStatus(*this, wxS("写锁定位成功!"));

@@ -98,9 +98,16 @@ std::vector<std::string> installedDataFolders() {
     return folders;
 }
 
+std::vector<std::string> dataFoldersOfProcess() {
+    return deviceFileFolders(std::string(), installedDataFolders(), std::getenv("XDG_DATA_DIRS"));
+}
+
 DeviceFileLocation locateDeviceFileOfProcess() {
-    return locateDeviceFile(deviceFileFolders(WorkingDirectory(), installedDataFolders(),
-                                              std::getenv("XDG_DATA_DIRS")));
+    std::vector<std::string> folders;
+    AddOnce(folders, WorkingDirectory());
+    for (const std::string& dir : replacedDataFoldersOfProcess().value_or(dataFoldersOfProcess()))
+        AddOnce(folders, dir);
+    return locateDeviceFile(folders);
 }
 
 }  // namespace lorvane

@@ -4,6 +4,7 @@
 // program and the system's data folders.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,20 @@ std::string dataFolderBesideProgram(const std::string& programDir, const std::st
 // configured for.
 std::vector<std::string> installedDataFolders();
 
-// The search of this process: its working directory, its installed data
-// folders and XDG_DATA_DIRS.
+// The folders the search of this process looks in after its working
+// directory: its installed data folders, then those of XDG_DATA_DIRS.
+std::vector<std::string> dataFoldersOfProcess();
+
+// For tests: the searches of this process look in `folders` after the
+// working directory instead of dataFoldersOfProcess() (std::nullopt: in the
+// machine's again), so that a test sees only the databases it made, never
+// one installed on the machine. Only code linked into the process reaches
+// it: no option or environment variable of the program does.
+void replaceDataFoldersOfProcess(std::optional<std::vector<std::string>> folders);
+std::optional<std::vector<std::string>> replacedDataFoldersOfProcess();
+
+// The search of this process: its working directory, then its data folders
+// (dataFoldersOfProcess() or what replaced them).
 DeviceFileLocation locateDeviceFileOfProcess();
 
 }  // namespace lorvane

@@ -87,8 +87,16 @@ std::vector<std::string> installedDataFolders() {
     return folders;
 }
 
+std::vector<std::string> dataFoldersOfProcess() {
+    return deviceFileFolders(std::string(), installedDataFolders(), nullptr);
+}
+
 DeviceFileLocation locateDeviceFileOfProcess() {
-    return locateDeviceFile(deviceFileFolders(WorkingDirectory(), installedDataFolders(), nullptr));
+    std::vector<std::string> folders;
+    AddOnce(folders, WorkingDirectory());
+    for (const std::string& dir : replacedDataFoldersOfProcess().value_or(dataFoldersOfProcess()))
+        AddOnce(folders, dir);
+    return locateDeviceFile(folders);
 }
 
 }  // namespace lorvane

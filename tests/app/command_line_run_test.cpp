@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -25,9 +27,31 @@ std::string ReadAll(const std::string& path) {
     return text;
 }
 
+// A new folder of this case's own, removed with everything in it at the end:
+// two runs of the tests at once never share a file.
+class CaseFolder {
+public:
+    CaseFolder() {
+        std::string pattern = testing::TempDir() + "lorvane-cmdline-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~CaseFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    CaseFolder(const CaseFolder&) = delete;
+    CaseFolder& operator=(const CaseFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // The program with no DISPLAY or WAYLAND_DISPLAY; stdout and stderr apart.
 Outcome Start(const std::string& args) {
-    const std::string errFile = testing::TempDir() + "lorvane-cmdline.err";
+    const CaseFolder folder;
+    EXPECT_FALSE(folder.path().empty()) << "no temporary folder";
+    const std::string errFile = folder.path() + "/stderr";
     const std::string command =
         "env -u DISPLAY -u WAYLAND_DISPLAY '" LORVANE_PROGRAM "' " + args + " 2>'" + errFile + "'";
     Outcome r;
@@ -39,7 +63,6 @@ Outcome Start(const std::string& args) {
     const int status = pclose(pipe);
     if (status != -1 && WIFEXITED(status)) r.status = WEXITSTATUS(status);
     r.err = ReadAll(errFile);
-    std::remove(errFile.c_str());
     return r;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -16,7 +17,9 @@ public:
         for (char& c : stem) {
             if (c == '/') c = '_';
         }
-        path_ = testing::TempDir() + "lorvane_" + stem + "_" + std::to_string(counter++) + ".xml";
+        // The process id keeps two runs of the same case at once apart.
+        path_ = testing::TempDir() + "lorvane_" + stem + "_" + std::to_string(getpid()) + "_" +
+                std::to_string(counter++) + ".xml";
         std::ofstream(path_, std::ios::binary) << content;
     }
     ~TempFile() { std::remove(path_.c_str()); }

@@ -18,6 +18,7 @@
 #include "frame/control_ids.h"
 #include "platform/settings_file.h"
 #include "tests/support/frame_fixture.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -436,14 +437,15 @@ TEST_F(Settings, AnyFileUnderTheSizeCapStartsTheWindow) {
     }
 }
 
+// Root reads the file whatever its mode says: as root the case runs as nobody.
 TEST_F(Settings, AnUnreadableFileIsIgnored) {
+    if (!lorvane::test::RunsHereUnprivileged()) return;
     const wxPoint centred = frame->GetPosition();
     DestroyFrame();
     fs::create_directories(fs::path(SettingsPath()).parent_path());
     std::ofstream(SettingsPath()) << "Device=ATmega328P\n";
     ASSERT_EQ(chmod(SettingsPath().c_str(), 0), 0);
-    // Root reads it whatever its mode says; the folder case covers root.
-    if (access(SettingsPath().c_str(), R_OK) == 0) GTEST_SKIP() << "running as root";
+    ASSERT_NE(access(SettingsPath().c_str(), R_OK), 0) << "the file stays readable";
     testing::internal::CaptureStderr();
     StartFrame();
     const std::string err = testing::internal::GetCapturedStderr();

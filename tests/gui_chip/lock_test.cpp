@@ -190,14 +190,40 @@ TEST_F(LockFault, ShortLockReadIsAnError) {
     EXPECT_TRUE(LastRequestIsDisconnect());
 }
 
+// The reply of the write was lost, the programmer is still there: the lock
+// byte is read back and the window shows what the chip holds.
 TEST_F(LockFault, LostLockWriteIsAnErrorAndStillSignalled) {
+    bed->setLockByte(0xFF);
     bed->timeoutAt(kLockRequest);
     dialogs.Answer(wxID_OK);
     frame->LockValue = 0xFC;
     Click(frame->WxBtnWriteLockBit);
-    ASSERT_EQ(Messages(), std::vector<std::string>{"写锁定位出错！"});
-    EXPECT_NE(Status(), "写锁定位成功!");
+    const uint8_t onChip = bed->lockByte();
+    ASSERT_EQ(Messages(), std::vector<std::string>{"写锁定位出错！\n已从芯片读回锁定位：" +
+                                                   U8(wxString::Format(wxS("%02X"), onChip)) +
+                                                   "。窗口显示的是芯片中的值。"});
+    EXPECT_EQ(frame->LockValue, onChip);
+    EXPECT_EQ(U8(frame->WxStaLockBit->GetLabel()),
+              U8(wxString::Format(wxS("锁定位：%02X"), onChip)));
+    EXPECT_EQ(Status(), "写锁定位失败，窗口显示芯片中读回的锁定位");
+    EXPECT_TRUE(LastRequestIsDisconnect());
     EXPECT_EQ(Tones(), Signal(2));
+}
+
+// The programmer gone with the write: nothing can be read back, the shown
+// byte is said not to be on the chip and the lost programmer is named.
+TEST_F(LockFault, ALockWriteCutOffByALostProgrammerSaysSo) {
+    bed->setLockByte(0xFF);
+    bed->unplugAfter(kLockRequest - 1);
+    dialogs.Answer(wxID_OK);
+    frame->LockValue = 0xFC;
+    Click(frame->WxBtnWriteLockBit);
+    bed->plug();
+    EXPECT_EQ(bed->lockByte(), 0xFF);
+    ASSERT_EQ(Messages(),
+              std::vector<std::string>{"编程器连接中断：写锁定位出错！\n无法读回芯片中的锁定位："
+                                       "窗口显示的锁定位（FC）未写入芯片，芯片中的锁定位未知。"});
+    EXPECT_EQ(Status(), "编程器连接中断：写锁定位失败：窗口显示的锁定位未写入芯片，芯片中的值未知");
 }
 
 TEST_F(LockFault, LockWriteWaitsForTheChip) {

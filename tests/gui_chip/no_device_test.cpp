@@ -1,12 +1,9 @@
 // A start without a device record (no device.xml anywhere, one that cannot
 // be read, or one that lists no chip): the labels show the empty state a start shows, and
 // every chip operation is refused with one error box, the chip untouched.
-#include <cstdlib>
 #include <functional>
-#include <optional>
 
 #include "frame/control_ids.h"
-#include "platform/device_file_search.h"
 #include "tests/gui_chip/chip_frame_fixture.h"
 
 namespace {
@@ -23,36 +20,11 @@ const NoDeviceCase kFiles[] = {
     {"NoChips", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<devices></devices>\n", 0},
 };
 
-// A system data folder list naming no folder that exists.
-constexpr char kNoDataFolders[] = "/nonexistent-lorvane-test-data";
-
+// The test main keeps the machine's data folders out of the device.xml
+// search: with no file in the working folder none is found, whatever is
+// installed.
 class NoDevice : public ChipFrameTest, public ::testing::WithParamInterface<NoDeviceCase> {
 protected:
-    void SetUp() override {
-        if (GetParam().deviceXml == nullptr) {
-            // The system's data folders hold an installed device.xml on a
-            // machine with the package; they are looked at no more. The
-            // installed folders the build names cannot be moved aside.
-            if (const char* old = std::getenv("XDG_DATA_DIRS")) oldDataDirs_ = old;
-            setenv("XDG_DATA_DIRS", kNoDataFolders, 1);
-            hidDataDirs_ = true;
-            const lorvane::DeviceFileLocation found = lorvane::locateDeviceFile(
-                lorvane::deviceFileFolders("", lorvane::installedDataFolders(), kNoDataFolders));
-            if (found.found) {
-                skipped_ = true;
-                GTEST_SKIP() << "a device file is installed at " << found.path;
-            }
-        }
-        ChipFrameTest::SetUp();
-    }
-    void TearDown() override {
-        if (!skipped_) ChipFrameTest::TearDown();
-        if (!hidDataDirs_) return;
-        if (oldDataDirs_)
-            setenv("XDG_DATA_DIRS", oldDataDirs_->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_DIRS");
-    }
     std::string DeviceXmlSource() const override { return std::string(); }
     std::string DeviceXmlText() const override {
         return GetParam().deviceXml == nullptr ? std::string() : GetParam().deviceXml;
@@ -61,11 +33,6 @@ protected:
     void ExpectStartupDialogs() override {
         for (int i = 0; i < GetParam().startupBoxes; ++i) dialogs.Answer(wxID_OK);
     }
-
-private:
-    std::optional<std::string> oldDataDirs_;
-    bool hidDataDirs_ = false;
-    bool skipped_ = false;
 };
 
 TEST_P(NoDevice, LabelsShowTheEmptyStateAndNoWidgetName) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_F(ExampleFile, StartUpListsTheDevicesAndLoadsTheFirst) {
     EXPECT_EQ(frame->FuseEnableMask, 0xFFFF00u);
     EXPECT_EQ(U8(frame->WxStaticText4->GetLabel()), "低位值：E1");
     EXPECT_EQ(U8(frame->WxStaticText5->GetLabel()), "高位值：D9");
-    EXPECT_EQ(U8(frame->WxStaticText6->GetLabel()), "扩展熔丝位：FF");
+    EXPECT_EQ(U8(frame->WxStaticText6->GetLabel()), "扩展熔丝位：--");  // no such byte
     EXPECT_EQ(U8(frame->WxStaFlashUsed->GetLabel()), "FLASH: 0/8192");
     EXPECT_EQ(U8(frame->WxStaEEPROMUsed->GetLabel()), "EEPROM: 0/512");
     EXPECT_EQ(frame->LockValue, 0xFF);
@@ -176,25 +177,22 @@ TEST_F(ExampleFile, ClassOtherThanTinyMegaGetsNoFusesOrCalibration) {
     EXPECT_EQ(frame->WxTreeCtrl1->GetChildrenCount(frame->FuseTreeRoot), 0u);
 }
 
-// XDG_DATA_DIRS set, for the life of a test, to two folders of its own,
-// holding no device.xml until Put: what the machine has installed in its
-// data folders stays out of the test.
+// The data folders of the device.xml search replaced, for the life of a
+// test, by the lorvane folders of two folders of its own, given as
+// XDG_DATA_DIRS gives them and holding no device.xml until Put. (The test
+// main replaces them by none: what the machine has installed stays out of
+// every test.)
 class DataDirs {
 public:
-    DataDirs() {
+    DataDirs() : old_(lorvane::replacedDataFoldersOfProcess()) {
         char pattern[] = "/tmp/lorvane-data-XXXXXX";
         if (mkdtemp(pattern) == nullptr) return;
         root_ = pattern;
-        const char* old = getenv("XDG_DATA_DIRS");
-        hadOld_ = old != nullptr;
-        if (hadOld_) old_ = old;
-        setenv("XDG_DATA_DIRS", (Share(0) + ":" + Share(1)).c_str(), 1);
+        lorvane::replaceDataFoldersOfProcess(
+            lorvane::deviceFileFolders(std::string(), {}, (Share(0) + ":" + Share(1)).c_str()));
     }
     ~DataDirs() {
-        if (hadOld_)
-            setenv("XDG_DATA_DIRS", old_.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_DIRS");
+        lorvane::replaceDataFoldersOfProcess(old_);
         std::error_code ignored;
         if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
     }
@@ -206,25 +204,12 @@ public:
     }
 
 private:
+    std::optional<std::vector<std::string>> old_;
     std::string root_;
-    std::string old_;
-    bool hadOld_ = false;
 };
-
-// True when an installed data folder of this build holds a device.xml, which
-// the tests of a missing file cannot keep out.
-bool InstalledDatabasePresent() {
-    for (const std::string& dir : lorvane::installedDataFolders())
-        if (std::filesystem::exists(dir + "/device.xml")) return true;
-    return false;
-}
 
 class NoDeviceFile : public FrameTest {
 protected:
-    void SetUp() override {
-        if (InstalledDatabasePresent()) GTEST_SKIP() << "a device.xml is installed on this machine";
-        FrameTest::SetUp();
-    }
     std::string DeviceXmlSource() const override { return std::string(); }
     void ExpectStartupDialogs() override {
         dialogs.Answer(wxID_OK);
@@ -244,14 +229,12 @@ void ExpectBothLoadErrors(const std::vector<ShownDialog>& shown, const std::stri
 }
 
 // With no device.xml anywhere the first box names every place looked at, one
-// a line: the working directory, the installed data folders and the data
-// folders of XDG_DATA_DIRS. The record's read then names the first.
+// a line: the working directory, then the data folders. The record's read
+// then names the first.
 TEST_F(NoDeviceFile, BothMessagesAnEmptyListAndNoDevice) {
     ASSERT_EQ(dialogs.shown.size(), 2u);
-    std::string places = WorkDir() + "/device.xml";
-    for (const std::string& dir : lorvane::installedDataFolders())
-        places += "\n" + dir + "/device.xml";
-    places += "\n" + dataDirs.File(0) + "\n" + dataDirs.File(1);
+    const std::string places =
+        WorkDir() + "/device.xml\n" + dataDirs.File(0) + "\n" + dataDirs.File(1);
     EXPECT_EQ(dialogs.shown[0].message, "加载器件失败！路径" + places);
     EXPECT_EQ(dialogs.shown[1].message, "加载器件配置信息失败！路径" + WorkDir() + "/device.xml");
     for (const ShownDialog& d : dialogs.shown) {

@@ -42,7 +42,9 @@ std::string scratchDir() {
     for (char& c : stem) {
         if (c == '/') c = '_';
     }
-    std::string dir = hostTempDir() + "lorvane_hex_" + stem + "_" + std::to_string(counter++);
+    // The process id keeps two runs of the same case at once apart.
+    std::string dir = hostTempDir() + "lorvane_hex_" + stem + "_" + std::to_string(getpid()) + "_" +
+                      std::to_string(counter++);
     sh("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
     scratchDirs().push_back(dir);
     return dir + "/";

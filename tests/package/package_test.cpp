@@ -557,16 +557,36 @@ TEST_F(UnpackedProgram, StartedElsewhereListsThePackagedDevicesAndReadsTheProgra
     EXPECT_NE(settings.find("Device=" + first.at("name") + "\n"), std::string::npos) << settings;
 }
 
+// A database of one chip, told from the shipped one by its name.
+const char kOneChipDatabase[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<devices><class><type name=\"MEGA\">"
+    "<IC name=\"MYCHIP\" ID=\"1E9999\" FlashSize=\"2048\" FlashPageSize=\"32\" "
+    "EEPROMSize=\"128\" EEPROMPageSize=\"4\" FUSEL=\"A7|A6|A5|A4|A3|A2|A1|A0\" "
+    "FUSEH=\"B7|B6|B5|B4|B3|B2|B1|B0\" FUSEEXT=\"NA|NA|NA|NA|NA|NA|NA|NA\" "
+    "FUSEDefault=\"62DFFF\" FUSEEnableMask=\"FFFF00\" ClockCali=\"1M|NA|NA|NA\"/>"
+    "</type></class></devices>\n";
+
+// The program of a tree unpacked anywhere reads the device.xml of that tree,
+// not one of the machine's: a copy of the program beside a database of one
+// chip lists that chip, whatever the machine has installed (the shipped
+// database, where the package is installed, would list all of its chips).
+TEST_F(UnpackedProgram, StartedElsewhereReadsTheDatabaseOfItsOwnTree) {
+    const fs::path tree = root / "moved";
+    fs::create_directories(tree / "usr/bin");
+    fs::create_directories(tree / "usr/share/lorvane");
+    fs::copy_file(root / "usr/bin/lorvane", tree / "usr/bin/lorvane",
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(tree / "usr/share/lorvane/device.xml") << kOneChipDatabase;
+    const Session s = RunUnpacked(tree, Elsewhere("moved"), "", "moved");
+    EXPECT_EQ(s.run.status, 0) << s.run.output;
+    EXPECT_EQ(s.devices, std::vector<std::string>{"MYCHIP"});
+    EXPECT_EQ(Count(s.labels, "芯片特征字：1E9999"), 1);
+}
+
 // A device.xml in the working directory is read instead of the package's.
 TEST_F(UnpackedProgram, ADeviceFileInTheWorkingDirectoryWins) {
     const fs::path dir = Elsewhere("own-database");
-    std::ofstream(dir / "device.xml")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<devices><class><type name=\"MEGA\">"
-           "<IC name=\"MYCHIP\" ID=\"1E9999\" FlashSize=\"2048\" FlashPageSize=\"32\" "
-           "EEPROMSize=\"128\" EEPROMPageSize=\"4\" FUSEL=\"A7|A6|A5|A4|A3|A2|A1|A0\" "
-           "FUSEH=\"B7|B6|B5|B4|B3|B2|B1|B0\" FUSEEXT=\"NA|NA|NA|NA|NA|NA|NA|NA\" "
-           "FUSEDefault=\"62DFFF\" FUSEEnableMask=\"FFFF00\" ClockCali=\"1M|NA|NA|NA\"/>"
-           "</type></class></devices>\n";
+    std::ofstream(dir / "device.xml") << kOneChipDatabase;
     const Session s = RunUnpacked(root, dir, "", "own");
     EXPECT_EQ(s.run.status, 0) << s.run.output;
     EXPECT_EQ(s.devices, std::vector<std::string>{"MYCHIP"});

@@ -4,8 +4,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,35 +130,92 @@ TEST(InstalledDataFolders, BesideThisProgramThenTheConfiguredOne) {
     EXPECT_EQ(installedDataFolders(), (Strings{beside, LORVANE_DATA_DIR}));
 }
 
-// The process's search: a device.xml in the working directory wins over
-// one in XDG_DATA_DIRS, which is found when the working directory has none.
-TEST_F(Locate, TheProcessLooksInItsWorkingDirectoryThenItsDataDirs) {
+// XDG_DATA_DIRS set for the life of a test.
+class DataDirsVariable {
+public:
+    explicit DataDirsVariable(const std::string& value) {
+        const char* old = getenv("XDG_DATA_DIRS");
+        if (old != nullptr) old_ = old;
+        setenv("XDG_DATA_DIRS", value.c_str(), 1);
+    }
+    ~DataDirsVariable() {
+        if (old_)
+            setenv("XDG_DATA_DIRS", old_->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_DIRS");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+// The machine's data folders of this process, as a list: nothing installed
+// on the machine plays a part.
+TEST(DataFoldersOfProcess, InstalledFoldersThenThoseOfTheVariable) {
+    const DataDirsVariable variable("/opt/x/share:relative:/usr/share/");
+    Strings expected = installedDataFolders();
+    for (const char* dir : {"/opt/x/share/lorvane", "/usr/share/lorvane"})
+        if (std::find(expected.begin(), expected.end(), dir) == expected.end())
+            expected.push_back(dir);
+    EXPECT_EQ(dataFoldersOfProcess(), expected);
+}
+
+// The process's search with its data folders replaced by a test's: a
+// device.xml in the working directory wins over one in them, which is found
+// when the working directory has none, and nowhere else is looked at.
+TEST_F(Locate, TheProcessLooksInItsWorkingDirectoryThenItsDataFolders) {
     const fs::path before = fs::current_path();
-    const char* oldXdg = getenv("XDG_DATA_DIRS");
-    const std::string savedXdg = oldXdg != nullptr ? oldXdg : "";
-    fs::create_directory(root_ / "b/lorvane");
-    std::ofstream(root_ / "b/lorvane/device.xml") << "<devices/>";
-    setenv("XDG_DATA_DIRS", (Dir("c") + ":" + Dir("b")).c_str(), 1);
+    const std::optional<Strings> oldFolders = replacedDataFoldersOfProcess();
+    replaceDataFoldersOfProcess(Strings{Dir("c") + "/lorvane", Dir("b") + "/lorvane/"});
     ASSERT_EQ(chdir(Dir("a").c_str()), 0);
 
+    const DeviceFileLocation nowhere = locateDeviceFileOfProcess();
+    fs::create_directory(root_ / "b/lorvane");
+    std::ofstream(root_ / "b/lorvane/device.xml") << "<devices/>";
     const DeviceFileLocation fromData = locateDeviceFileOfProcess();
     Put("a");
     const DeviceFileLocation fromHere = locateDeviceFileOfProcess();
 
     fs::current_path(before);
-    if (oldXdg != nullptr)
-        setenv("XDG_DATA_DIRS", savedXdg.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_DIRS");
+    replaceDataFoldersOfProcess(oldFolders);
 
+    const Strings all{File("a"), Dir("c") + "/lorvane/device.xml",
+                      Dir("b") + "/lorvane/device.xml"};
+    EXPECT_FALSE(nowhere.found);
+    EXPECT_EQ(nowhere.path, File("a"));
+    EXPECT_EQ(nowhere.tried, all);
     EXPECT_TRUE(fromData.found);
-    EXPECT_EQ(fromData.path, Dir("b") + "/lorvane/device.xml");
-    ASSERT_GE(fromData.tried.size(), 3u);
-    EXPECT_EQ(fromData.tried.front(), File("a"));
-    EXPECT_EQ(fromData.tried[fromData.tried.size() - 2], Dir("c") + "/lorvane/device.xml");
+    EXPECT_EQ(fromData.path, all.back());
+    EXPECT_EQ(fromData.tried, all);
     EXPECT_TRUE(fromHere.found);
     EXPECT_EQ(fromHere.path, File("a"));
     EXPECT_EQ(fromHere.tried, Strings{File("a")});
+}
+
+// Without a replacement the process looks where the machine says, in that
+// order, until it finds a device.xml: one installed on the machine, or the
+// one in the variable's second folder.
+TEST_F(Locate, TheProcessWithoutAReplacementLooksInTheMachinesFolders) {
+    const fs::path before = fs::current_path();
+    const std::optional<Strings> oldFolders = replacedDataFoldersOfProcess();
+    replaceDataFoldersOfProcess(std::nullopt);
+    const DataDirsVariable variable(Dir("c") + ":" + Dir("b"));
+    fs::create_directory(root_ / "b/lorvane");
+    std::ofstream(root_ / "b/lorvane/device.xml") << "<devices/>";
+    ASSERT_EQ(chdir(Dir("a").c_str()), 0);
+    const DeviceFileLocation at = locateDeviceFileOfProcess();
+    Strings all{File("a")};
+    for (const std::string& dir : dataFoldersOfProcess()) all.push_back(dir + "/device.xml");
+    fs::current_path(before);
+    replaceDataFoldersOfProcess(oldFolders);
+
+    EXPECT_EQ(all.back(), Dir("b") + "/lorvane/device.xml");
+    EXPECT_TRUE(at.found);
+    ASSERT_FALSE(at.tried.empty());
+    EXPECT_EQ(at.path, at.tried.back());
+    ASSERT_LE(at.tried.size(), all.size());
+    EXPECT_TRUE(std::equal(at.tried.begin(), at.tried.end(), all.begin()))
+        << ::testing::PrintToString(at.tried);
 }
 
 }  // namespace

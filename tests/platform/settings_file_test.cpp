@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/settings_values.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -157,11 +158,12 @@ TEST_F(SettingsFileProbe, NothingThereIsAbsentAFolderIsUnreadable) {
     EXPECT_FALSE(probe.reason.empty());
 }
 
+// Permissions do not stop root: as root the case runs as nobody.
 TEST_F(SettingsFileProbe, AFileWithoutReadPermissionIsUnreadable) {
+    if (!lorvane::test::RunsHereUnprivileged()) return;
     const std::string path = Write("settings.ini", "Sound=1\n");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    // Permissions do not stop root; the folder case above covers it there.
-    if (access(path.c_str(), R_OK) == 0) GTEST_SKIP() << "running as root: the file stays readable";
+    ASSERT_NE(access(path.c_str(), R_OK), 0) << "the file stays readable";
     EXPECT_EQ(lorvane::probeSettingsFile(path).state, SettingsFileState::kUnreadable);
 }
 

@@ -1,5 +1,6 @@
 // main() of the GUI test executables: starts wxWidgets once, without a main
-// loop, and turns wx assertions and unanswered dialogs into test failures.
+// loop, with the program's own set-up around it (its interface language),
+// and turns wx assertions and unanswered dialogs into test failures.
 #include <gtest/gtest.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -7,12 +8,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frame/program_start.h"
+#include "platform/device_file_search.h"
 
 namespace {
 
+// Starts as the program's application object does, without its window.
 class TestApp : public wxApp {
 public:
-    bool OnInit() override { return true; }
+    bool OnInit() override {
+        lorvane::OnceToolkitStarted();
+        return true;
+    }
 };
 
 void AssertToFailure(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -52,6 +62,12 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", "/proc/lorvane-test-config", 1);
 #endif
 
+    // device.xml is looked for in each case's working directory and in the
+    // folders a case gives, never in the machine's data folders: a database
+    // installed there would stand in for one a case means to be missing.
+    lorvane::replaceDataFoldersOfProcess(std::vector<std::string>{});
+
+    lorvane::BeforeToolkitStarts();
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "wxEntryStart failed: no X display?\n");
