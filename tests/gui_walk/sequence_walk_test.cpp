@@ -77,8 +77,9 @@ const FixedWalk kShortWalks[] = {
     {14, 30, kEverything, ""},
     {15, 30, kEverything, ""},
     {19, 30, kEverything, ""},
-    // Quitting while a run's transfer goes on: Yes at once; No, then Yes.
-    {3010, 30, kEverything, ""},
+    // Quitting while a run's transfer goes on: Yes, then No in the next window;
+    // No, then Yes.
+    {4001, 30, kEverything, ""},
     {3023, 30, kEverything, ""},
     {2, 25, kFirstActions,
      "the 128 kHz oscillator divided by CKDIV8, written unasked: too slow for the slowest SCK"},

@@ -312,7 +312,6 @@ void WalkTest::FlipFuseBits() {
 }
 
 void WalkTest::ChooseGuideOption() {
-    fuseSet_ = true;
     wxTreeCtrl* tree = frame->WxTreeCtrl1;
     if (!frame->FuseTreeRoot.IsOk()) return Log("guide: no tree");
     std::vector<wxTreeItemId> fields;
@@ -328,9 +327,24 @@ void WalkTest::ChooseGuideOption() {
         options.push_back(c);
     if (options.empty()) return Log("guide: field without options");
     const wxTreeItemId option = options[static_cast<size_t>(Uniform(0, options.size() - 1))];
-    Log("guide: " + U8(tree->GetItemText(field)) + " = " + U8(tree->GetItemText(option)));
+    // The cursor onto the option (what the arrow keys do: it only reads),
+    // then, mostly, Return on it: the choice.
+    const bool choose = options_.firstActions || Chance(0.85);
+    Log("guide: " + U8(tree->GetItemText(field)) + " = " + U8(tree->GetItemText(option)) +
+        (choose ? "" : " (cursor only)"));
+    const uint32_t fusesBefore = frame->FuseValue;
+    const uint8_t lockBefore = frame->LockValue;
     if (tree->IsSelected(option)) tree->Unselect();
     tree->SelectItem(option);
+    if (frame->FuseValue != fusesBefore || frame->LockValue != lockBefore)
+        return Broken(
+            "moving the cursor onto an option of the guided tree changed the fuse or "
+            "lock value");
+    if (choose) {
+        fuseSet_ = lockSet_ = true;
+        wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, option);
+        tree->GetEventHandler()->ProcessEvent(activated);
+    }
     if (!inRun_ && Chance(0.4)) {
         Log("press 写熔丝");
         startMarks_.push_back(dialogs.shown.size());
