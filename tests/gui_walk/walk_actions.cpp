@@ -347,6 +347,7 @@ void WalkTest::ChooseGuideOption() {
     }
     if (!inRun_ && Chance(0.4)) {
         Log("press 写熔丝");
+        fuseSet_ = true;
         startMarks_.push_back(dialogs.shown.size());
         Click(frame->WxBtnWriteFuse);
     }
