@@ -7,10 +7,23 @@
 //  - a chip the programmer can no longer reach got there by a fuse write
 //    that a question (default No) announced and a Yes allowed;
 //  - a programmer that went away is not reported as a chip fault;
+//  - no write or verify is claimed over a memory with nothing loaded, no
+//    erase or write happens in a run that had to be refused (nothing loaded
+//    for a ticked step, no device record), no success is worded in a way
+//    the walk does not know, and every text an action shows is judged, not
+//    only the last;
+//  - the failed-steps box names exactly the steps that failed, a failure
+//    text comes with a box, the lock byte holds what was written;
+//  - fuses and lock bits change only when the user set, read or wrote them
+//    in this window (a restarted window has set none);
+//  - quitting while a run goes on asks first, and a write cut off says so;
 //  - no crash, no hang (every pump has a time limit), no leak.
 // The walker's actions are in walk_actions.cpp and walk_runs.cpp (ticks),
-// the checks in walk_oracle.cpp and walk_claims.cpp (success texts), the
-// files it loads in walk_files.cpp, the chips it plugs in in walk_chip.cpp.
+// walk_restarts.cpp (closing and starting the window, the device file and
+// the settings file) and walk_controls.cpp (search field, save menu,
+// calibration, the window's own timer); the checks in walk_oracle.cpp and
+// walk_claims.cpp (success texts), the files it loads in walk_files.cpp,
+// the chips it plugs in in walk_chip.cpp.
 #pragma once
 
 #include <array>
