@@ -50,7 +50,15 @@ void USBASPFrm::WxBtnReadLockBitClick(wxCommandEvent& /*event*/) {
 
 void USBASPFrm::WxBtnWriteLockBitClick(wxCommandEvent& /*event*/) {
     const lorvane::UsbaspClaim claim = lorvane::ClaimForOneShot(*this);
-    if (!claim || !lorvane::SignatureGate(*this)) return;
+    if (!claim) return;
+    // Lock bits only go from 1 to 0: a byte whose lock bits are all 1 would
+    // change nothing, and a success text would claim a locked chip.
+    if (lorvane::lockValueLocksNothing(ChipClass, LockValue)) {
+        lorvane::ChipStatus(*this,
+                            wxString::Format(wxS("锁定位为%02X，未锁定任何内容"), LockValue));
+        return;
+    }
+    if (!lorvane::SignatureGate(*this)) return;
     WriteLockBit();
     lorvane::ChipSignal(*this, 2);
 }

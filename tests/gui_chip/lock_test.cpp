@@ -95,13 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ShippedATtiny26 : public ChipFrameTest {};
 
-TEST_F(ShippedATtiny26, LockFFLeavesTheChipUnlocked) {
+// A lock byte whose lock bits are all 1 locks nothing: no write, and no
+// success text that would claim a locked chip.
+TEST_F(ShippedATtiny26, LockFFLeavesTheChipUnlockedAndSaysSo) {
     Use("ATtiny26");
-    frame->LockValue = 0xFF;
-    Click(frame->WxBtnWriteLockBit);
-    EXPECT_EQ(Status(), "写锁定位成功!");
-    EXPECT_EQ(LockCommands(IspCommands()), (std::vector<IspBytes>{{0xAC, 0xE0, 0x00, 0xFF}}));
-    EXPECT_EQ(bed->lockByte() & 0x03, 0x03);
+    for (const int value : {0xFF, 0x3F}) {
+        frame->LockValue = value;
+        Click(frame->WxBtnWriteLockBit);
+        EXPECT_EQ(Status(), U8(wxString::Format(wxS("锁定位为%02X，未锁定任何内容"), value)));
+        EXPECT_EQ(bed->lockByte() & 0x03, 0x03);
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 // No shipped chip takes the TINY form (lock bits in bits 2..1 of the second
