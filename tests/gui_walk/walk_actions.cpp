@@ -164,6 +164,8 @@ void WalkTest::LoadFile(USBASPFrm::FlashEEPROM which) {
     ClickTool(which == USBASPFrm::FLASH ? ID_WXTBOPENFLASH : ID_WXTBOPENEEPROM);
     if (!nextFile_.empty()) {
         nextFile_.clear();
+        // Without a device record a load is refused before the dialog.
+        if (!frame->DeviceLoaded) return Log("  no device record: no open dialog");
         Broken("the open dialog did not show");
         return;
     }

@@ -191,7 +191,7 @@ void WalkTest::RestartWindow() {
     const wxString path = StartFileArgument(argument);
     if (path.empty()) return Broken("the command line lorvane " + argument + " was refused");
     frame->OpenFileAt(path);
-    if (f.loads && !noDevices_ && MemorySize(which) > 0) memory_[which].loaded = f;
+    if (f.loads && frame->DeviceLoaded && MemorySize(which) > 0) memory_[which].loaded = f;
 }
 
 void WalkTest::TamperDeviceFile(int how) {
