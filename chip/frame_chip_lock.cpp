@@ -53,7 +53,7 @@ void USBASPFrm::WxBtnWriteLockBitClick(wxCommandEvent& /*event*/) {
     if (!claim) return;
     // Lock bits only go from 1 to 0: a byte whose lock bits are all 1 would
     // change nothing, and a success text would claim a locked chip.
-    if (lorvane::lockValueLocksNothing(ChipClass, LockValue)) {
+    if (lorvane::lockValueLocksNothing(ChipClass, LockValue, LockBitMask)) {
         lorvane::ChipStatus(*this,
                             wxString::Format(wxS("锁定位为%02X，未锁定任何内容"), LockValue));
         return;

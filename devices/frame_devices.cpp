@@ -18,6 +18,7 @@
 #include "frame/file_name_text.h"
 #include "frame/utf8_text.h"
 #include "fuses/frame_fuse_guide.h"
+#include "fuses/fuse_guide.h"
 #include "platform/device_file_search.h"
 
 #include <tinyxml.h>
@@ -191,10 +192,12 @@ void USBASPFrm::LoadDeviceInfo(wxString name, bool reset) {
     wxString path = DeviceFilePath(*this);
     ChipClass = lorvane::kChipNone;
     DeviceLoaded = false;
+    LockBitMask = 0;
     lorvane::DeviceRecord record = RecordOf(*this);
     auto onMatch = [this, reset](const lorvane::DeviceRecord& r, const TiXmlElement& ic) {
         DeviceLoaded = true;
         TakeRecord(*this, r);
+        LockBitMask = lorvane::lockBitsOf(lorvane::fuseFieldsOf(ic));
         if (reset) {
             WxStaLockBit->SetLabel(wxS("锁定位：FF"));
             LockValue = 0xFF;

@@ -108,6 +108,21 @@ TEST_F(ShippedATtiny26, LockFFLeavesTheChipUnlockedAndSaysSo) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// An ATtiny13 takes the MEGA form but has only LB2 and LB1: a byte that
+// programs only bits it does not have locks nothing and is not written.
+TEST_F(ShippedATtiny26, AnATtiny13HasOnlyItsTwoLockBits) {
+    Use("ATtiny13");
+    ASSERT_EQ(frame->LockBitMask, 0x03);
+    frame->LockValue = 0xF7;  // BLB02 only
+    Click(frame->WxBtnWriteLockBit);
+    EXPECT_EQ(Status(), "锁定位为F7，未锁定任何内容");
+    EXPECT_EQ(bed->lockByte() & 0x03, 0x03);
+    frame->LockValue = 0xFE;  // LB1
+    Click(frame->WxBtnWriteLockBit);
+    EXPECT_EQ(Status(), "写锁定位成功!");
+    EXPECT_EQ(bed->lockByte() & 0x03, 0x02);
+}
+
 // No shipped chip takes the TINY form (lock bits in bits 2..1 of the second
 // byte); the first ATtinys do. A device file of that class drives a virtual
 // ATtiny12, which decodes the lock instructions as the real one does.
