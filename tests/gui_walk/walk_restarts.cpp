@@ -111,6 +111,8 @@ void WalkTest::AfterStart() {
     // A new window has loaded no file and set no fuse or lock value.
     memory_ = {};
     fuseSet_ = lockSet_ = false;
+    // What the chip went through before this window is not this window's.
+    actionBefore_ = tickBefore_ = ChipNow();
     runSteps_.clear();
     runRefused_.clear();
 }
