@@ -72,6 +72,14 @@ void WalkTest::RunUntilIdle() {
             ActionBetweenSteps();
             if (frame->ProgStatus == 0) break;
         }
+        // Quitting while a step waits for its transfer (or just after it).
+        if (!options_.firstActions && lorvane::waitsForTransfer(step.work) &&
+            std::bernoulli_distribution(0.03)(runRng_)) {
+            std::swap(rng_, runRng_);
+            QuitDuringTransfer();
+            std::swap(rng_, runRng_);
+            if (IsBroken() || frame->ProgStatus == 0) break;
+        }
         const uint8_t before = frame->ProgStatus;
         BeforeTick();
         Tick();
@@ -86,8 +94,8 @@ void WalkTest::RunUntilIdle() {
 void WalkTest::ActionBetweenSteps() {
     inRun_ = true;
     std::swap(rng_, runRng_);
-    const size_t mark = dialogs.shown.size();
     BeforeTick();
+    const size_t mark = dialogs.shown.size(), heard = heard_.size();
     switch (Uniform(0, 6)) {
         case 0:
             LoadFile(Chance(0.7) ? USBASPFrm::FLASH : USBASPFrm::EEPROM);
@@ -113,6 +121,8 @@ void WalkTest::ActionBetweenSteps() {
     }
     std::swap(rng_, runRng_);
     inRun_ = false;
-    CheckClaims(TextsSince(mark));
+    const std::vector<std::string> texts = TextsSince(mark, heard);
+    CheckClaims(texts);
+    CheckUnknownSuccess(texts);
     CheckImages();
 }
