@@ -200,14 +200,18 @@ TEST_F(DeviceChange, AChipTheFileCannotGiveKeepsTheDeviceLoaded) {
     EXPECT_EQ(frame->ChipClass, 3);
 }
 
-// A reload that lost the record (the file went away) leaves the device's name
-// and images: a change the file cannot give does not rename them either.
-TEST_F(DeviceChange, AfterALostRecordTheDeviceKeepsItsNameAndImages) {
+// 默认 reloads the device's record; a file that went away gives one box and
+// the window keeps the record, name and images it holds: chip operations go
+// on, and a change the file cannot give renames nothing either.
+TEST_F(DeviceChange, AReloadTheFileCannotGiveKeepsTheRecord) {
     EditState();
     std::remove((WorkDir() + "/device.xml").c_str());
     dialogs.Answer(wxID_OK);
-    frame->LoadDeviceInfo(frame->DeviceName, false);
-    ASSERT_FALSE(frame->DeviceLoaded);
+    Click(frame->WxBtnDefautFuse);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(frame->DeviceLoaded);
+    EXPECT_EQ(frame->ChipClass, 2);
+    EXPECT_EQ(frame->FlashSize, 8192);
     dialogs.Answer(wxID_OK);
     Choose(frame->WxChoice1, 1);
     EXPECT_EQ(dialogs.shown.size(), 2u);
@@ -215,6 +219,7 @@ TEST_F(DeviceChange, AfterALostRecordTheDeviceKeepsItsNameAndImages) {
     EXPECT_EQ(U8(frame->WxChoice1->GetStringSelection()), "DEMO8");
     EXPECT_EQ(frame->FlashBuf.size(), 8192u);
     EXPECT_EQ(frame->FlashBuf[5], 0x42);
+    EXPECT_TRUE(frame->DeviceLoaded);
 }
 
 }  // namespace

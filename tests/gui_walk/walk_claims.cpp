@@ -153,10 +153,13 @@ void WalkTest::JudgeClaim(int claimIndex) {
             if (claim == Claim::FusesRead) fuseSet_ = true;
             return JudgeFuses(claim == Claim::FusesWritten);
         case Claim::LockWritten: {
-            const uint8_t mask = spec.lockMask;
-            if (mask != 0 && (frame->LockValue & mask) == mask)
+            // The window judges "locks nothing" by the selected device's lock
+            // bits; the chip on the cable holds what its own take.
+            const uint8_t deviceMask = device ? device->lockMask : spec.lockMask;
+            if (deviceMask != 0 && (frame->LockValue & deviceMask) == deviceMask)
                 return Broken("a lock write reported success, but the lock byte " +
                               Hex2(frame->LockValue) + " locks nothing");
+            const uint8_t mask = spec.lockMask;
             if (!avr) return unjudged("lock bits of an AT89S5x");
             // Lock bits only ever get programmed: the chip holds what it held
             // and what was written, no more and no less.

@@ -48,7 +48,8 @@ void WalkTest::IdleTicks() {
             const auto which =
                 a.dialog.message.rfind("Flash", 0) == 0 ? USBASPFrm::FLASH : USBASPFrm::EEPROM;
             Memory& m = memory_[which];
-            if (!m.loaded) continue;
+            // Without a device record the reload is refused like any load.
+            if (!m.loaded || !frame->DeviceLoaded) continue;
             const walk::ImageFile& now = onDisk_[m.loaded->path()];
             if (now.loads) m.loaded = now;
         }
