@@ -496,8 +496,10 @@ void WalkTest::CheckLostProgrammer() {
     for (size_t i = actionDialogs_; i < dialogs.shown.size(); ++i) {
         const std::string& m = dialogs.shown[i].message;
         named = named || m.find("编程器") != std::string::npos;
+        // A byte read back ("读回") came over the link: that failure is the
+        // chip's, whatever went later in the step (the closing disconnect).
         failed = failed ||
-                 (m.find("失败") != std::string::npos &&
+                 (m.find("失败") != std::string::npos && m.find("读回") == std::string::npos &&
                   (m.find("熔丝") != std::string::npos || m.find("锁定") != std::string::npos));
     }
     if (failed && !named)
