@@ -320,7 +320,7 @@ TEST_F(ShippedDeviceXml, AgreesWithTheVirtualProgrammersChipTable) {
         }
     }
     EXPECT_EQ(compared, static_cast<int>(chips_.size()));
-    EXPECT_EQ(compared, 61);
+    EXPECT_EQ(compared, 133);
 }
 #endif
 

@@ -2,7 +2,7 @@
 // bits, reserved and unnamed ones included, against a list drawn straight
 // from the vendor's ATDF files: a value is safe only when each of the
 // vendor's entries for it names an oscillator inside the chip (value names
-// INTRCOSC_..., WDOSC_..., PLLCLK_...; the PLL runs from the internal RC),
+// INTRCOSC_..., WDOSC_..., PLLCLK_... unless its input is PLLIN_EXT...),
 // and unless the frequency in those names ("128KHZ", "9MHZ6"), divided by 8
 // where CKDIV8 is programmed, is below the 128 kHz the programmer's slowest
 // SCK needs.
@@ -22,7 +22,10 @@ namespace {
 
 bool InsideKind(const std::string& valueName) {
     const std::string kind = valueName.substr(0, valueName.find('_'));
-    return kind == "INTRCOSC" || kind == "WDOSC" || kind == "PLLCLK";
+    // The AT90PWMs' and ATmega16M1's PLL can take its input from outside:
+    // PLLCLK_PLLIN_EXTCLK_..., PLLCLK_PLLIN_EXTXOSC_...
+    if (kind == "PLLCLK") return valueName.find("_PLLIN_EXT") == std::string::npos;
+    return kind == "INTRCOSC" || kind == "WDOSC";
 }
 
 uint8_t HexMask(const char* text) {
@@ -184,7 +187,9 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
             if (fromFactory) {
                 ++asked;
                 EXPECT_EQ(fromFactory->source.empty(), !v.listed) << fromFactory->source;
-                EXPECT_TRUE(fromFactory->fromInternal);  // every chip leaves the factory so
+                // the USB AVRs leave the factory on a crystal, the others on an
+                // oscillator inside
+                EXPECT_EQ(fromFactory->fromInternal, factoryVendor.inside);
                 EXPECT_EQ(fromFactory->slowHz != 0, slowNew);
             }
             // from a chip on an outside source
@@ -211,7 +216,7 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
         }
         ++chipsJudged;
     }
-    EXPECT_EQ(chipsJudged, 59);  // every AVR of the file
+    EXPECT_EQ(chipsJudged, 131);  // every AVR of the file
     EXPECT_GE(codesJudged, 59 * 16);
 }
 

@@ -266,7 +266,7 @@ TEST_P(ShippedChip, EveryOptionGivesTheVendorsEncoding) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ShippedChip, testing::ValuesIn(ShippedChipsWithAtdf()),
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedChip, testing::ValuesIn(ShippedChipsWithDistinctFuses()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              return info.param;
                          });
