@@ -50,7 +50,17 @@ std::string clockCali(const AtdfChip& chip) {
 int groupRank(const std::string& group) {
     if (group == "ATtiny") return 0;
     if (group == "ATmega") return 1;
-    return 2;
+    if (group == "AT90") return 2;
+    return 3;
+}
+
+// The families the list groups: ATtiny, ATmega, and the AT90 lines (CAN,
+// PWM, USB).
+std::string groupOf(const std::string& name) {
+    for (const char* family : {"ATtiny", "ATmega", "AT90"}) {
+        if (name.rfind(family, 0) == 0) return family;
+    }
+    return "ATmega";
 }
 
 // Compares names piece by piece, runs of digits by their value.
@@ -88,7 +98,7 @@ bool entryFromAtdf(const AtdfChip& chip, ChipEntry& e, std::string& error) {
     const AtdfRegister* low = findRegister(chip, "LOW");
     const AtdfRegister* high = findRegister(chip, "HIGH");
     const AtdfRegister* ext = findRegister(chip, "EXTENDED");
-    e.group = chip.name.rfind("ATtiny", 0) == 0 ? "ATtiny" : "ATmega";
+    e.group = groupOf(chip.name);
     e.type = lockForm(chip.name);
     e.name = chip.name;
     e.id = hexByte(chip.signature[0]) + hexByte(chip.signature[1]) + hexByte(chip.signature[2]);
