@@ -40,12 +40,34 @@ wxString ClockWarning(const ClockRisk& clock) {
                "无法访问芯片。");
 }
 
+wxString StartUpWarning(const std::string& bits) {
+    return wxS("将把启动时间设为保留值（") + FromUtf8(bits) +
+           wxS("）：芯片手册未定义这一设置，写入后芯片可能不再运行，USBasp将无法访问芯片。");
+}
+
+// Why the clock fields could not be had from the device file; empty when they were.
+wxString FieldsUnreadable(USBASPFrm& frame, std::vector<FuseField>& fields) {
+    const wxString path = DeviceFilePath(frame);
+    switch (readFuseFields(DeviceFileBytes(frame), ToUtf8(frame.DeviceName), fields)) {
+        case DeviceFileStatus::kOk:
+            return wxString();
+        case DeviceFileStatus::kNotFound:
+            return wxS("器件配置文件") + path + wxS("中已没有") + frame.DeviceName +
+                   wxS("，无法检查新的时钟设置写入后USBasp能否再访问芯片。\n");
+        case DeviceFileStatus::kUnreadable:
+            break;
+    }
+    return wxS("无法读取器件配置文件") + path +
+           wxS("，无法检查新的时钟设置写入后USBasp能否再访问芯片。\n");
+}
+
 }  // namespace
 
 bool ConfirmFuseWrite(USBASPFrm& frame, const std::optional<uint32_t>& chipWord) {
-    // Without the file the clock cannot be judged; the bits still are.
+    // Without the file the clock cannot be judged; the bits still are, and
+    // the write is asked about with the reason.
     std::vector<FuseField> fields;
-    readFuseFields(DeviceFileBytes(frame), ToUtf8(frame.DeviceName), fields);
+    const wxString unchecked = FieldsUnreadable(frame, fields);
     const FuseWriteRisk risk =
         fuseWriteRisk({ToUtf8(frame.LowFuseBitNames), ToUtf8(frame.HighFuseBitNames),
                        ToUtf8(frame.ExtFuseBitNames)},
@@ -54,14 +76,16 @@ bool ConfirmFuseWrite(USBASPFrm& frame, const std::optional<uint32_t>& chipWord)
     // chip of another kind on the cable (the user chose to go on) may read
     // the same bytes as a crystal or a disabled reset.
     const bool selectedChip = frame.IDMatched;
-    if (chipWord && selectedChip && !risk.any()) return true;
+    if (chipWord && selectedChip && unchecked.empty() && !risk.any()) return true;
     wxString text;
     if (!selectedChip)
         text += wxS("目标芯片ID:") + frame.ChipID +
                 wxS("与选定MCU不同，无法按选定MCU判断写入后USBasp能否再访问芯片。\n");
     if (!chipWord) text += wxS("读取芯片当前的熔丝位失败，无法确认写入后USBasp能否再访问芯片。\n");
+    text += unchecked;
     for (LockoutBit bit : risk.bits) text += BitWarning(bit) + wxS("\n");
     if (risk.clock) text += ClockWarning(*risk.clock) + wxS("\n");
+    if (risk.reservedStartUp) text += StartUpWarning(*risk.reservedStartUp) + wxS("\n");
     text.RemoveLast();
     text += wxS("确定要写入吗？");
     return wxMessageBox(text, wxS("提示"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, &frame) ==

@@ -4,10 +4,12 @@
 #include <array>
 #include <optional>
 
+#include "chip/frame_chip_fuse_failure.h"
 #include "chip/frame_chip_fuse_warning.h"
 #include "chip/frame_chip_session.h"
 #include "chip/fuse_word.h"
 #include "chip/isp_commands.h"
+#include "devices/chip_class.h"
 #include "devices/hex_text.h"
 #include "frame/utf8_text.h"
 #include "frame/USBASPFrm.h"
@@ -30,17 +32,16 @@ const wxString& WriteError(uint8_t which) {
     return kTexts[which];
 }
 
-// The bytes the device has, read from the chip in an open session; nullopt
-// when an exchange failed.
-std::optional<uint32_t> ChipFuses(USBASPFrm& f) {
-    uint32_t word = 0;
-    for (uint8_t which : kFuseBytes) {
-        if (!lorvane::fuseBytePresent(f.FuseEnableMask, which)) continue;
-        unsigned char value = 0;
-        if (!f.chipRWFuse(lorvane::kFuseRead, which, &value)) return std::nullopt;
-        word = lorvane::withFuseByte(word, which, value);
-    }
-    return word;
+// Whether the selected device has any fuse byte (the AT89S5x have none).
+bool HasFuseBytes(const USBASPFrm& f) {
+    if (!lorvane::chipHasFuses(f.ChipClass)) return false;
+    for (uint8_t which : kFuseBytes)
+        if (lorvane::fuseBytePresent(f.FuseEnableMask, which)) return true;
+    return false;
+}
+
+wxString NoFusesText(const USBASPFrm& f) {
+    return f.DeviceName + wxS("没有熔丝位，未读写熔丝位。");
 }
 
 // The bits of a fuse byte the device names: an unused (NA) bit reads back
@@ -61,6 +62,11 @@ const wxString& ByteName(uint8_t which) {
 }  // namespace
 
 bool USBASPFrm::ReadFuse() {
+    // Nothing to read is no read: never a success for it.
+    if (!HasFuseBytes(*this)) {
+        lorvane::ChipStatus(*this, NoFusesText(*this));
+        return false;
+    }
     if (!lorvane::OpenChipSession(*this)) return false;
     for (uint8_t which : kFuseBytes) {
         if (!lorvane::fuseBytePresent(FuseEnableMask, which)) continue;
@@ -82,12 +88,17 @@ bool USBASPFrm::ReadFuse() {
 }
 
 bool USBASPFrm::WriteFuseBit() {
+    // A run's fuse step on such a chip fails with this text; nothing is sent.
+    if (!HasFuseBytes(*this)) {
+        lorvane::ChipStatus(*this, NoFusesText(*this));
+        return false;
+    }
     if (!lorvane::OpenChipSession(*this)) return false;
     // Every fuse write (button, tool, programming run) comes through here:
     // bytes that would lock the programmer out are sent only after a Yes,
     // judged by the chip on the cable now, not by bytes read earlier from
     // whichever chip was there then.
-    if (!lorvane::ConfirmFuseWrite(*this, ChipFuses(*this))) {
+    if (!lorvane::ConfirmFuseWrite(*this, lorvane::ReadChipFuses(*this))) {
         lorvane::ChipStatus(*this, wxS("已取消写熔丝位"));
         usbaspDisconnect();
         return false;
@@ -100,8 +111,7 @@ bool USBASPFrm::WriteFuseBit() {
         if (!lorvane::fuseBytePresent(FuseEnableMask, which)) continue;
         unsigned char value = lorvane::fuseByteOf(FuseValue, which);
         if (!chipRWFuse(lorvane::kFuseWrite, which, &value)) {
-            lorvane::ChipErrorBox(*this, WriteError(which));
-            usbaspDisconnect();
+            lorvane::ReportFailedFuseWrite(*this, WriteError(which));
             return false;
         }
     }
@@ -113,8 +123,7 @@ bool USBASPFrm::WriteFuseBit() {
         const uint8_t wanted = lorvane::fuseByteOf(FuseValue, which);
         unsigned char got = 0;
         if (!chipRWFuse(lorvane::kFuseRead, which, &got)) {
-            lorvane::ChipErrorBox(*this, ReadError(which));
-            usbaspDisconnect();
+            lorvane::ReportFailedFuseWrite(*this, ReadError(which));
             return false;
         }
         const uint8_t mask = NamedBits(names[which]);
@@ -133,6 +142,12 @@ bool USBASPFrm::WriteFuseBit() {
 }
 
 void USBASPFrm::WxBtnReadFuseClick(wxCommandEvent& /*event*/) {
+    // (without a device record the claim refuses, with its own box)
+    if (DeviceLoaded && !HasFuseBytes(*this)) {
+        lorvane::ChipNotice(*this, NoFusesText(*this));
+        lorvane::ChipStatus(*this, NoFusesText(*this));
+        return;
+    }
     const lorvane::UsbaspClaim claim = lorvane::ClaimForOneShot(*this);
     if (!claim || !lorvane::SignatureGate(*this)) return;
     ReadFuse();
@@ -144,6 +159,12 @@ void USBASPFrm::WxTBReadFuseClick(wxCommandEvent& event) {
 }
 
 void USBASPFrm::WxBtnWriteFuseClick(wxCommandEvent& /*event*/) {
+    // (without a device record the claim refuses, with its own box)
+    if (DeviceLoaded && !HasFuseBytes(*this)) {
+        lorvane::ChipNotice(*this, NoFusesText(*this));
+        lorvane::ChipStatus(*this, NoFusesText(*this));
+        return;
+    }
     const lorvane::UsbaspClaim claim = lorvane::ClaimForOneShot(*this);
     if (!claim || !lorvane::SignatureGate(*this)) return;
     WriteFuseBit();

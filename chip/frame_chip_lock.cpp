@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing the lock byte in the form of the chip's class, with
 // the two buttons.
+#include "chip/frame_chip_fuse_failure.h"
 #include "chip/frame_chip_session.h"
 #include "chip/lock_form.h"
 #include "frame/USBASPFrm.h"
@@ -15,8 +16,7 @@ bool USBASPFrm::WriteLockBit() {
     if (!lorvane::OpenChipSession(*this)) return false;
     unsigned char value = LockValue;  // the frame's byte stays as the user set it
     if (!chipRWLock(forms.write, &value)) {
-        lorvane::ChipErrorBox(*this, wxS("写锁定位出错！"));
-        usbaspDisconnect();
+        lorvane::ReportFailedLockWrite(*this, wxS("写锁定位出错！"), forms.read);
         return false;
     }
     lorvane::ChipStatus(*this, wxS("写锁定位成功!"));
@@ -50,7 +50,15 @@ void USBASPFrm::WxBtnReadLockBitClick(wxCommandEvent& /*event*/) {
 
 void USBASPFrm::WxBtnWriteLockBitClick(wxCommandEvent& /*event*/) {
     const lorvane::UsbaspClaim claim = lorvane::ClaimForOneShot(*this);
-    if (!claim || !lorvane::SignatureGate(*this)) return;
+    if (!claim) return;
+    // Lock bits only go from 1 to 0: a byte whose lock bits are all 1 would
+    // change nothing, and a success text would claim a locked chip.
+    if (lorvane::lockValueLocksNothing(ChipClass, LockValue, LockBitMask)) {
+        lorvane::ChipStatus(*this,
+                            wxString::Format(wxS("锁定位为%02X，未锁定任何内容"), LockValue));
+        return;
+    }
+    if (!lorvane::SignatureGate(*this)) return;
     WriteLockBit();
     lorvane::ChipSignal(*this, 2);
 }

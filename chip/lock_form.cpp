@@ -19,7 +19,7 @@ LockForms lockFormsFor(uint8_t chipClass) {
     }
 }
 
-bool lockValueLocksNothing(uint8_t chipClass, uint8_t value) {
+bool lockValueLocksNothing(uint8_t chipClass, uint8_t value, uint8_t chipBits) {
     uint8_t bits = 0;
     switch (chipClass) {
         case kChipMega:
@@ -32,6 +32,7 @@ bool lockValueLocksNothing(uint8_t chipClass, uint8_t value) {
         default:
             return false;
     }
+    if (chipBits != 0) bits &= chipBits;
     return (value & bits) == bits;
 }
 

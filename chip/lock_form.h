@@ -17,7 +17,9 @@ LockForms lockFormsFor(uint8_t chipClass);
 
 // Whether writing `value` would program no lock bit of a chip of the class:
 // every lock bit it takes (bits 5..0 on MEGA, 1..0 on TINY and S51) is 1.
-// False for a class without a lock form.
-bool lockValueLocksNothing(uint8_t chipClass, uint8_t value);
+// `chipBits`, when not 0, names the lock bits the chip itself has (an
+// ATtiny13 takes the MEGA form but has only LB2 and LB1). False for a class
+// without a lock form.
+bool lockValueLocksNothing(uint8_t chipClass, uint8_t value, uint8_t chipBits = 0);
 
 }  // namespace lorvane

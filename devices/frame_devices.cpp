@@ -18,6 +18,7 @@
 #include "frame/file_name_text.h"
 #include "frame/utf8_text.h"
 #include "fuses/frame_fuse_guide.h"
+#include "fuses/fuse_guide.h"
 #include "platform/device_file_search.h"
 
 #include <tinyxml.h>
@@ -151,6 +152,15 @@ void ShowNoDevice(USBASPFrm& f) {
     f.WxStaFlashPath->SetLabel(wxEmptyString);
     f.WxStaEEPROMSize->SetLabel(wxS("EEPROM文件："));
     f.WxStaEEPROMPath->SetLabel(wxEmptyString);
+    // The fuse bit boxes get their bit names from a device record: without
+    // one they would show the names they were created with.
+    for (wxCheckBox* box :
+         {f.WxChkFuseL7,   f.WxChkFuseL6,   f.WxChkFuseL5,   f.WxChkFuseL4,   f.WxChkFuseL3,
+          f.WxChkFuseL2,   f.WxChkFuseL1,   f.WxChkFuseL0,   f.WxChkFuseH7,   f.WxChkFuseH6,
+          f.WxChkFuseH5,   f.WxChkFuseH4,   f.WxChkFuseH3,   f.WxChkFuseH2,   f.WxChkFuseH1,
+          f.WxChkFuseH0,   f.WxChkFuseExt7, f.WxChkFuseExt6, f.WxChkFuseExt5, f.WxChkFuseExt4,
+          f.WxChkFuseExt3, f.WxChkFuseExt2, f.WxChkFuseExt1, f.WxChkFuseExt0})
+        box->Hide();
 }
 
 }  // namespace
@@ -182,10 +192,12 @@ void USBASPFrm::LoadDeviceInfo(wxString name, bool reset) {
     wxString path = DeviceFilePath(*this);
     ChipClass = lorvane::kChipNone;
     DeviceLoaded = false;
+    LockBitMask = 0;
     lorvane::DeviceRecord record = RecordOf(*this);
     auto onMatch = [this, reset](const lorvane::DeviceRecord& r, const TiXmlElement& ic) {
         DeviceLoaded = true;
         TakeRecord(*this, r);
+        LockBitMask = lorvane::lockBitsOf(lorvane::fuseFieldsOf(ic));
         if (reset) {
             WxStaLockBit->SetLabel(wxS("锁定位：FF"));
             LockValue = 0xFF;
@@ -216,6 +228,21 @@ void USBASPFrm::WxChoice1Selected(wxCommandEvent& /*event*/) {
     if (ProgStatus != 0 || (Transfer && Transfer->running())) {
         WxChoice1->SetStringSelection(DeviceName);
         WxStatusBar1->SetStatusText(wxS("正在操作芯片，完成后才能更换器件"), 0);
+        return;
+    }
+    // A device file that became unreadable, or no longer holds the chip chosen,
+    // keeps the device whose record the window holds: the list names it.
+    lorvane::DeviceRecord probe;
+    const lorvane::DeviceFileStatus status =
+        lorvane::loadDeviceRecord(DeviceFileBytes(*this), ToUtf8(text), probe);
+    if (DeviceLoaded && status != lorvane::DeviceFileStatus::kOk) {
+        WxChoice1->SetStringSelection(DeviceName);
+        const wxString path = ShownFileName(DeviceFilePath(*this));
+        ShowDeviceFileError(
+            this,
+            status == lorvane::DeviceFileStatus::kUnreadable
+                ? wxS("加载器件配置信息失败！路径") + path + wxS("\n仍使用") + DeviceName
+                : wxS("器件配置文件") + path + wxS("中没有") + text + wxS("，仍使用") + DeviceName);
         return;
     }
     DeviceName = text;

@@ -204,6 +204,9 @@ public:
     wxString ChipID;
     bool IDMatched = false;
     uint8_t LockValue = 0xFF;
+    // The lock bits the selected device has, from its lock fields in
+    // device.xml; 0 when the record names none (the class's bits count then).
+    uint8_t LockBitMask = 0;
     // The fuse bytes and the lock byte in the editor were set for the
     // selected device in this window: edited by bit or in the tree, read
     // from the chip or loaded. Until then they are only the device's

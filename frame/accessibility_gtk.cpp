@@ -2,6 +2,9 @@
 #include "frame/accessibility.h"
 
 #include <gtk/gtk.h>
+#include <wx/notebook.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include <cstring>
@@ -59,4 +62,20 @@ void SetAccessibleDescription(wxWindow* window, const wxString& text) {
     AtkObject* object = AccessibleOf(window);
     if (object == nullptr || Same(atk_object_get_description(object), text)) return;
     atk_object_set_description(object, text.utf8_str());
+}
+
+void HideNotebookTabsAtDestroy(wxNotebook* notebook) {
+    wxWindow* top = notebook != nullptr ? wxGetTopLevelParent(notebook) : nullptr;
+    if (top == nullptr) return;
+    wxWeakRef<wxNotebook> book(notebook);
+    // The window's destroy event comes before any of its children goes.
+    top->Bind(wxEVT_DESTROY, [book, top](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() != top) return;
+        for (wxWindow* w = book; w != nullptr; w = w->GetParent()) {
+            auto* one = dynamic_cast<wxNotebook*>(w);
+            if (one != nullptr && one->m_widget != nullptr)
+                gtk_notebook_set_show_tabs(GTK_NOTEBOOK(one->m_widget), FALSE);
+        }
+    });
 }

@@ -8,3 +8,4 @@
 void SetAccessibleRole(wxWindow*, AccessibleRole, const wxString&) {}
 void SetAccessibleName(wxWindow*, const wxString&) {}
 void SetAccessibleDescription(wxWindow*, const wxString&) {}
+void HideNotebookTabsAtDestroy(wxNotebook*) {}

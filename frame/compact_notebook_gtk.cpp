@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame/compact_notebook.h"
 
+#include "frame/accessibility.h"
+
 #include <dlfcn.h>
 #include <wx/notebook.h>
 
@@ -55,7 +57,9 @@ bool AddStyleOnce() {
 
 void UseCompactNotebookStyle(wxNotebook* notebook) {
     static const auto setName = Lookup<SetName>("gtk_widget_set_name");
-    if (notebook == nullptr || setName == nullptr || notebook->GetHandle() == nullptr) return;
+    if (notebook == nullptr) return;
+    HideNotebookTabsAtDestroy(notebook);
+    if (setName == nullptr || notebook->GetHandle() == nullptr) return;
     if (!AddStyleOnce()) return;
     setName(notebook->GetHandle(), kNotebookName);
 }

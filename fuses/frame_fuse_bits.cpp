@@ -3,6 +3,7 @@
 // bytes and the lock byte, the byte values beside them, and the Default
 // button. A box shows its bit three ways: checked, a leading "1" and blue
 // for 1 (unprogrammed); unchecked, "0" and red for 0 (programmed).
+#include "chip/fuse_word.h"
 #include "devices/chip_class.h"
 #include "frame/USBASPFrm.h"
 #include "fuses/fuse_bytes.h"
@@ -68,7 +69,16 @@ lorvane::FuseBytes EditedBytes(const USBASPFrm& f) {
     return lorvane::FuseBytes{f.FuseValue, f.LockValue};
 }
 
+// A fuse byte the chip does not have (its enable mask byte is 0) shows no
+// value: "扩展熔丝位：--".
 void ShowValue(USBASPFrm& f, FuseByte family) {
+    const auto which = static_cast<uint8_t>(family);
+    if (family != FuseByte::kLock && lorvane::chipHasFuses(f.ChipClass) &&
+        !lorvane::fuseBytePresent(f.FuseEnableMask, which)) {
+        wxString text = ValueText(family, 0);
+        ValueLabel(f, family)->SetLabel(text.substr(0, text.size() - 2) + wxS("--"));
+        return;
+    }
     ValueLabel(f, family)->SetLabel(ValueText(family, lorvane::byteValue(EditedBytes(f), family)));
 }
 

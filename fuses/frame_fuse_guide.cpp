@@ -18,12 +18,15 @@
 #include "fuses/guide_speech.h"
 
 #include <wx/imaglist.h>
+#include <wx/weakref.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
+
+void BindFuseGuideChoice(wxTreeCtrl* tree);
 
 // Indices in the tree's image list.
 enum GuideImage { kOptionNotSelected = 0, kOptionSelected = 1, kField = 2 };
@@ -102,6 +105,7 @@ void ApplyMarks(USBASPFrm& f, const std::map<std::string, lorvane::FieldMarks>& 
 
 void BuildFuseGuide(USBASPFrm& f, const TiXmlElement& ic) {
     wxTreeCtrl* tree = f.WxTreeCtrl1;
+    BindFuseGuideChoice(tree);
     tree->AssignImageList(NewGuideImages());
     tree->DeleteAllItems();
     f.FuseTreeRoot = tree->AddRoot(wxS("Fuse Set"));
@@ -150,10 +154,9 @@ wxString USBASPFrm::SelectFuseValue(wxString fieldName, wxString optionText, wxS
 
 namespace {
 
-// Writes the selected option's bits into the bytes and moves the marks.
-void ChooseSelectedOption(USBASPFrm& f) {
+// Writes the bits of option item `sel` into the bytes and moves the marks.
+void ChooseOptionItem(USBASPFrm& f, const wxTreeItemId& sel) {
     wxTreeCtrl* tree = f.WxTreeCtrl1;
-    wxTreeItemId sel = tree->GetSelection();
     if (!sel.IsOk()) return;
     wxTreeItemId parent = tree->GetItemParent(sel);
     if (!parent.IsOk() || parent == f.FuseTreeRoot) return;  // the root or a field item
@@ -185,11 +188,70 @@ void ChooseSelectedOption(USBASPFrm& f) {
     f.RefreshFuseGuide();
 }
 
+USBASPFrm* FrameOf(wxEvent& event) {
+    auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    return window != nullptr ? dynamic_cast<USBASPFrm*>(wxGetTopLevelParent(window)) : nullptr;
+}
+
+// Choosing is a deliberate act: a click on an option, Return (the tree's
+// activation, as a double click) or Space. Moving the cursor with the arrow
+// keys only reads, so that a screen-reader user going through the options
+// changes no bit.
+void OnGuideActivated(wxTreeEvent& event) {
+    USBASPFrm* f = FrameOf(event);
+    const wxTreeItemId item = event.GetItem();
+    const wxTreeItemId parent =
+        item.IsOk() && f != nullptr ? f->WxTreeCtrl1->GetItemParent(item) : wxTreeItemId();
+    if (!parent.IsOk() || parent == f->FuseTreeRoot) {
+        event.Skip();  // a field item opens and closes as usual
+        return;
+    }
+    ChooseOptionItem(*f, item);
+    SpeakSelection(*f);
+}
+
+void OnGuideKey(wxTreeEvent& event) {
+    USBASPFrm* f = FrameOf(event);
+    const wxKeyEvent& key = event.GetKeyEvent();
+    if (f == nullptr || key.GetKeyCode() != WXK_SPACE || key.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    ChooseOptionItem(*f, f->WxTreeCtrl1->GetSelection());
+    SpeakSelection(*f);
+}
+
+void OnGuideClick(wxMouseEvent& event) {
+    event.Skip();  // the tree selects the item as usual
+    USBASPFrm* f = FrameOf(event);
+    if (f == nullptr) return;
+    int flags = 0;
+    const wxTreeItemId hit = f->WxTreeCtrl1->HitTest(event.GetPosition(), flags);
+    if (!hit.IsOk() || (flags & (wxTREE_HITTEST_ONITEMLABEL | wxTREE_HITTEST_ONITEMICON)) == 0)
+        return;
+    // After the tree has handled the click, when the item is selected.
+    wxWeakRef<USBASPFrm> frame(f);
+    f->CallAfter([frame, hit] {
+        if (!frame || frame->WxTreeCtrl1->GetSelection() != hit) return;
+        ChooseOptionItem(*frame, hit);
+        SpeakSelection(*frame);
+    });
+}
+
+void BindFuseGuideChoice(wxTreeCtrl* tree) {
+    // Unbound first: every device load comes here, each binds once.
+    tree->Unbind(wxEVT_TREE_ITEM_ACTIVATED, &OnGuideActivated);
+    tree->Unbind(wxEVT_TREE_KEY_DOWN, &OnGuideKey);
+    tree->Unbind(wxEVT_LEFT_DOWN, &OnGuideClick);
+    tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &OnGuideActivated);
+    tree->Bind(wxEVT_TREE_KEY_DOWN, &OnGuideKey);
+    tree->Bind(wxEVT_LEFT_DOWN, &OnGuideClick);
+}
+
 }  // namespace
 
 void USBASPFrm::WxTreeCtrl1SelChanged(wxTreeEvent& /*event*/) {
-    ChooseSelectedOption(*this);
-    // Also after a field item, "保留" or a choice that changed nothing.
+    // The cursor moved: only what a screen reader tells changes.
     SpeakSelection(*this);
 }
 

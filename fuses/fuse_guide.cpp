@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuses/fuse_guide.h"
 
+#include "devices/hex_text.h"
 #include "fuses/fuse_field.h"
 
 #include <tinyxml.h>
@@ -163,6 +164,13 @@ OptionLookup findOption(const std::vector<FuseField>& fields, const std::string&
         }
     }
     return lookup;
+}
+
+uint8_t lockBitsOf(const std::vector<FuseField>& fields) {
+    uint32_t bits = 0;
+    for (const FuseField& field : fields)
+        if (fuseByteNamed(field.fuse) == FuseByte::kLock) bits |= strHexToInt(field.mask);
+    return static_cast<uint8_t>(bits & 0xFF);
 }
 
 }  // namespace lorvane

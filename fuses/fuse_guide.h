@@ -9,6 +9,7 @@
 #include "fuses/fuse_bytes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,6 +54,10 @@ inline const char* const kSutField = "SUT";
 // The <FUSE> children of an <IC> in document order; one without a name is
 // skipped, as is a <VALUE> without a value.
 std::vector<FuseField> fuseFieldsOf(const TiXmlElement& ic);
+
+// The lock bits the fields name: the masks of the fields of the lock byte
+// together; 0 when no field is in the lock byte.
+uint8_t lockBitsOf(const std::vector<FuseField>& fields);
 
 // The fields of every <IC> called `device`, in document order.
 DeviceFileStatus readFuseFields(const std::string& path, const std::string& device,

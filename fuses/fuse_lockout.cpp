@@ -63,11 +63,37 @@ bool listed(const std::string& list, const std::string& value) {
     }
 }
 
+// Whether `text` ends with `tail`.
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The text without a trailing " (NAME=0110)" the device file adds to tell
+// apart options of the same text.
+std::string withoutBitsSuffix(const std::string& text) {
+    const std::size_t open = text.rfind(" (");
+    if (open == std::string::npos || !endsWith(text, ")")) return text;
+    const std::size_t equals = text.find('=', open);
+    if (equals == std::string::npos) return text;
+    for (std::size_t k = equals + 1; k + 1 < text.size(); ++k) {
+        if (text[k] != '0' && text[k] != '1') return text;
+    }
+    return text.substr(0, open);
+}
+
+const std::string kPartSeparator = "；";
+const std::string kStartUpPart = "；启动时间";
+const std::string kAlternatives = " / ";
+
 // What some fuse bytes select as the clock.
 struct ClockChoice {
-    std::string bits;  // every clock bit, to tell a change
+    std::string bits;     // every clock bit, to tell a change
+    std::string startUp;  // "SUT=10" where an SUT table serves the CKSEL bits
     bool internal = false;
     const FuseOption* named = nullptr;  // the option naming the source
+    std::string source;                 // clockSourceOf the option; empty when none
+    bool startUpReserved = false;       // the table lists these SUT bits as reserved
     uint32_t slowHz = 0;                // an internal clock too slow to reach
 };
 
@@ -77,6 +103,8 @@ public:
         for (const FuseField& field : fields) {
             if (field.name == kCkselField) {
                 cksel_ = writtenField(field, enableMask);
+            } else if (field.name == kSutField) {
+                if (auto f = writtenField(field, enableMask)) sut_.push_back(*f);
             } else if (field.name == "CKDIV8") {
                 div8_ = writtenField(field, enableMask);
             } else if (picksOwnSource(field)) {
@@ -107,7 +135,22 @@ public:
             c.named = cksel_->option(word);
         }
         if (c.named != nullptr && c.named->tips == kReservedOption) c.named = nullptr;
-        c.internal = c.named != nullptr && c.named->internalClock;
+        if (c.named == nullptr) return c;
+        // The SUT tables serve CKSEL's own sources; a bit above CKSEL that
+        // picks one of its own lists every start-up time of it.
+        std::string startUpText;
+        if (own == nullptr) {
+            for (const ClockField& t : sut_) {
+                if (!sutTableApplies(t.field->cksel, ckselBits)) continue;
+                c.startUp = std::string(kSutField) + "=" + t.bits(word);
+                const FuseOption* o = t.option(word);
+                c.startUpReserved = o == nullptr || o->tips == kReservedOption;
+                if (!c.startUpReserved) startUpText = o->tips;
+                break;
+            }
+        }
+        c.source = clockSourceOf(c.named->tips, startUpText);
+        c.internal = c.named->internalClock;
         if (c.internal && c.named->clockKHz != 0) {
             const bool divided = div8_ && div8_->bits(word) == "0";
             const uint32_t hz = c.named->clockKHz * 1000u / (divided ? 8u : 1u);
@@ -119,10 +162,30 @@ public:
 private:
     std::optional<ClockField> cksel_;
     std::optional<ClockField> div8_;
+    std::vector<ClockField> sut_;
     std::vector<ClockField> above_;
 };
 
 }  // namespace
+
+std::string clockSourceOf(const std::string& optionText, const std::string& startUpText) {
+    std::string source = optionText.substr(0, optionText.find(kStartUpPart));
+    source = withoutBitsSuffix(source);
+    if (source.find(kAlternatives) == std::string::npos) return source;
+    const std::size_t last = startUpText.rfind(kPartSeparator);
+    if (last != std::string::npos) {
+        const std::string picked =
+            withoutBitsSuffix(startUpText.substr(last + kPartSeparator.size()));
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t end = source.find(kAlternatives, start);
+            if (source.compare(start, end - start, picked) == 0) return picked;
+            if (end == std::string::npos) break;
+            start = end + kAlternatives.size();
+        }
+    }
+    return source + kPartSeparator + startUpText;
+}
 
 FuseWriteRisk fuseWriteRisk(const std::array<std::string, 3>& bitNames, uint32_t enableMask,
                             uint32_t newWord, const std::optional<uint32_t>& chipWord,
@@ -142,8 +205,14 @@ FuseWriteRisk fuseWriteRisk(const std::array<std::string, 3>& bitNames, uint32_t
     const ClockChoice next = clock.choice(newWord);
     std::optional<ClockChoice> now;
     if (chipWord) now = clock.choice(*chipWord);
+    const bool sameBits = now && now->bits == next.bits && now->startUp == next.startUp;
+    if (next.startUpReserved && !sameBits) risk.reservedStartUp = next.bits + ", " + next.startUp;
     if (next.internal && next.slowHz == 0) return risk;
-    if (now && now->bits == next.bits && (now->slowHz == 0) == (next.slowHz == 0)) return risk;
+    if (now && (now->slowHz == 0) == (next.slowHz == 0)) {
+        // the chip runs from this source now: its part is on the board
+        const bool sameSource = next.named != nullptr ? now->source == next.source : sameBits;
+        if (sameSource) return risk;
+    }
     risk.clock = ClockRisk{next.named != nullptr ? next.named->tips : std::string(), next.bits,
                            now && now->internal, next.slowHz};
     return risk;

@@ -35,10 +35,15 @@ void FileNotice(USBASPFrm& f, const wxString& text) {
     wxMessageBox(text, wxS("提示"), wxOK | wxICON_INFORMATION, &f);
 }
 
+void NoDeviceForFiles(USBASPFrm& f) {
+    wxMessageBox(wxS("没有加载器件信息（未找到器件库device.xml，或其中没有芯片），无法加载文件！"),
+                 wxS("出错了！"), wxOK | wxICON_ERROR, &f);
+}
+
 // Data that did not fit the memory is never stored; the user hears how much.
 void ReportDropped(USBASPFrm& f, const wxString& path, size_t bytes) {
     if (bytes == 0) return;
-    HexError(f, wxString::Format(wxS("文件%s超出存储器容量，%lu字节未载入！"), path,
+    HexError(f, wxString::Format(wxS("文件%s超出存储器容量，%lu字节未载入！"), ShownFileName(path),
                                  static_cast<unsigned long>(bytes)));
 }
 
@@ -207,6 +212,12 @@ int USBASPFrm::OpenFile(FlashEEPROM which) {
         FileNotice(*this, wxS("只能加载HEX、EEP和BIN文件！"));
         return 0;
     }
+    // Without a device record the memories have no size: nothing can be
+    // loaded, and no path may name a file whose bytes are not in an image.
+    if (!DeviceLoaded) {
+        NoDeviceForFiles(*this);
+        return 0;
+    }
     // The image a transfer is sending or comparing stays as it is.
     if (Transfer && Transfer->usesImage(which)) {
         lorvane::ShowProgrammerBusy(*this);
@@ -243,6 +254,10 @@ int FilterIndexOf(const wxString& filter, const wxString& ext) {
 
 void ChooseAndOpen(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& caption,
                    const wxString& filter) {
+    if (!f.DeviceLoaded) {
+        NoDeviceForFiles(f);
+        return;
+    }
     // The file remembered from an earlier run, not loaded yet, is proposed:
     // loading it is one confirmation away.
     const wxFileName offered(RememberedFileToOffer(f, which));

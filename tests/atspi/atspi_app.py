@@ -286,14 +286,19 @@ class App:
         args=(),
         home=None,
         timeout=120,
+        keep_stderr=False,
     ):
         self.program, self.runner, self.workdir = program, runner, workdir
+        self.keep_stderr = keep_stderr
         self.locale, self.chip, self.faults, self.args = locale, chip, list(faults), list(args)
         self.timeout = timeout
         self._tmp = tempfile.TemporaryDirectory(prefix="lorvane-atspi-")
         self.home = home or os.path.join(self._tmp.name, "home")
         os.makedirs(self.home, exist_ok=True)
         self.log = os.path.join(self._tmp.name, "requests.log")
+        # With keep_stderr, what the program (and the runner) write to
+        # stderr goes to this file instead of the test's own stderr.
+        self.stderr_log = os.path.join(self._tmp.name, "stderr.log")
         self.process = None
         self._app = None
 
@@ -333,13 +338,19 @@ class App:
         command = [self.runner, "--chip", self.chip, "--log", self.log, "--timeout", str(self.timeout)]
         for fault in self.faults:
             command += ["--fault", fault]
-        self.process = subprocess.Popen(
-            command + ["--", self.program] + self.args,
-            cwd=self.workdir,
-            env=env,
-            stdout=subprocess.DEVNULL,
-            start_new_session=True,
-        )
+        stderr = open(self.stderr_log, "w", encoding="utf-8") if self.keep_stderr else None
+        try:
+            self.process = subprocess.Popen(
+                command + ["--", self.program] + self.args,
+                cwd=self.workdir,
+                env=env,
+                stdout=subprocess.DEVNULL,
+                stderr=stderr,
+                start_new_session=True,
+            )
+        finally:
+            if stderr is not None:
+                stderr.close()
 
     def stop(self):
         """Ends the program, then the runner (which writes its log once the
@@ -357,6 +368,11 @@ class App:
             except ProcessLookupError:
                 pass
             self.process.wait()
+
+    def stderr_text(self):
+        """What the program wrote to stderr so far (keep_stderr only)."""
+        with open(self.stderr_log, encoding="utf-8", errors="replace") as log:
+            return log.read()
 
     def quit(self, seconds=60):
         """Leaves through the exit tool; gives the program's exit code."""
@@ -591,6 +607,7 @@ KEYSYMS = {
     "Up": 0xFF52,
     "Right": 0xFF53,
     "Down": 0xFF54,
+    "space": 0x0020,
 }
 
 

@@ -81,20 +81,41 @@ class ScreenReader(unittest.TestCase):
             atspi_app.atspi().generate_mouse_event(x + w // 4, y + 10, "b1c")
             self.spoken(app, tree, "the field", "EESAVE，当前：未编程（1）")
             app.press_key("Right")  # opens the field
-            app.press_key("Down")  # its first option, which chooses it
-            self.spoken(app, tree, "the option", "EESAVE：已编程（0），已选中")
-            # Chosen for real: EESAVE (low fuse bit 6) now programmed.
+            app.press_key("Down")  # its first option: read, not chosen
+            self.spoken(app, tree, "the option", "EESAVE：已编程（0），未选中")
             page = app.panel("熔丝配置").get_parent()
-            wait_for(
-                "the low fuse label",
-                lambda: any(
-                    c.get_name() == "低位值：2A"
+
+            def low_fuse_label(text):
+                return any(
+                    c.get_name() == text
                     for c in atspi_app.children(page)
                     if c.get_role_name() == "label"
-                ),
-                30,
-                app.process,
-            )
+                )
+
+            self.assertTrue(low_fuse_label("低位值：6A"))
+            app.press_key("space")  # chooses it
+            self.spoken(app, tree, "the chosen option", "EESAVE：已编程（0），已选中")
+            # Chosen for real: EESAVE (low fuse bit 6) now programmed.
+            wait_for("the low fuse label", lambda: low_fuse_label("低位值：2A"), 30, app.process)
+
+    def test_the_window_and_its_tree_write_no_toolkit_criticals(self):
+        """GTK and ATK complain on stderr ("Gtk-CRITICAL", "Atk-CRITICAL")
+        about a call they refuse: none may come while a screen reader's bus
+        follows the window, its guided tree is used and the window quits."""
+        with self.app(keep_stderr=True) as app:
+            tree = app.fuse_tree()
+            x, y, w, h = atspi_app.extents(tree)
+            atspi_app.atspi().generate_mouse_event(x + w // 4, y + 10, "b1c")
+            self.spoken(app, tree, "the field", "EESAVE，当前：未编程（1）")
+            for key in ("Right", "Down", "space"):
+                app.press_key(key)
+            self.spoken(app, tree, "the chosen option", "EESAVE：已编程（0），已选中")
+            app.press_key("Up")
+            self.spoken(app, tree, "the field again", "EESAVE，当前：已编程（0）")
+            self.assertEqual(app.quit(), 0)
+            lines = app.stderr_text().splitlines()
+        self.assertTrue(any("virtual-usbasp" in line for line in lines), lines)  # it was caught
+        self.assertEqual([line for line in lines if "CRITICAL" in line], [], "\n".join(lines))
 
     def test_flash_view_speaks_the_row_under_the_cursor(self):
         data = bytes(range(16)) + b"Lorvane reads \x7f\xab"

@@ -33,13 +33,28 @@ TEST(LockForms, AByteOfUnprogrammedLockBitsLocksNothing) {
         uint8_t chipClass;
         uint8_t value;
         bool nothing;
-    } cases[] = {{kChipMega, 0xFF, true},  {kChipMega, 0x3F, true},  {kChipMega, 0xFC, false},
-                 {kChipMega, 0xDF, false}, {kChipMega, 0x7E, false}, {kChipTiny, 0xFF, true},
-                 {kChipTiny, 0x03, true},  {kChipTiny, 0xFD, false}, {kChipS51, 0xFF, true},
-                 {kChipS51, 0xF3, true},   {kChipS51, 0xFE, false},  {kChipS51, 0xFC, false},
-                 {0, 0xFF, false},         {4, 0xFF, false}};
+        uint8_t chipBits = 0;  // the chip's own lock bits, 0: the class's
+    } cases[] = {{kChipMega, 0xFF, true},
+                 {kChipMega, 0x3F, true},
+                 {kChipMega, 0xFC, false},
+                 {kChipMega, 0xDF, false},
+                 {kChipMega, 0x7E, false},
+                 {kChipTiny, 0xFF, true},
+                 {kChipTiny, 0x03, true},
+                 {kChipTiny, 0xFD, false},
+                 {kChipS51, 0xFF, true},
+                 {kChipS51, 0xF3, true},
+                 {kChipS51, 0xFE, false},
+                 {kChipS51, 0xFC, false},
+                 {0, 0xFF, false},
+                 {4, 0xFF, false},
+                 // ATtiny13: the MEGA form, but only LB2 and LB1.
+                 {kChipMega, 0xF7, true, 0x03},
+                 {kChipMega, 0xC3, true, 0x03},
+                 {kChipMega, 0xFE, false, 0x03},
+                 {kChipMega, 0xF7, false, 0x3F}};
     for (const Case& c : cases)
-        EXPECT_EQ(lockValueLocksNothing(c.chipClass, c.value), c.nothing)
+        EXPECT_EQ(lockValueLocksNothing(c.chipClass, c.value, c.chipBits), c.nothing)
             << int(c.chipClass) << " " << int(c.value);
 }
 

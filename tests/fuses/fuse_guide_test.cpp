@@ -214,4 +214,20 @@ TEST(FindOption, ChoicesOfFieldsOutsideTheFormatChangeNoByte) {
     EXPECT_EQ(b->fuseValue, 0xFFCFFFu);
 }
 
+// The lock bits a chip has are those its lock fields cover.
+TEST(LockBitsOf, TheMasksOfTheLockFieldsTogether) {
+    const auto field = [](const char* fuse, const char* mask) {
+        lorvane::FuseField f;
+        f.fuse = fuse;
+        f.mask = mask;
+        return f;
+    };
+    EXPECT_EQ(lorvane::lockBitsOf({field("FUSELOCK", "03")}), 0x03);
+    EXPECT_EQ(lorvane::lockBitsOf({field("FUSELOCK", "03"), field("FUSELOCK", "0C"),
+                                   field("FUSELOCK", "30"), field("FUSEL", "C0")}),
+              0x3F);
+    EXPECT_EQ(lorvane::lockBitsOf({field("FUSEH", "FF")}), 0x00);
+    EXPECT_EQ(lorvane::lockBitsOf({}), 0x00);
+}
+
 }  // namespace

@@ -1,11 +1,14 @@
 // The clock judgement on every shipped chip and every value of its clock
-// bits, reserved and unnamed ones included, against a list drawn straight
-// from the vendor's ATDF files: a value is safe only when each of the
-// vendor's entries for it names an oscillator inside the chip (value names
-// INTRCOSC_..., WDOSC_..., PLLCLK_... unless its input is PLLIN_EXT...),
-// and unless the frequency in those names ("128KHZ", "9MHZ6"), divided by 8
-// where CKDIV8 is programmed, is below the 128 kHz the programmer's slowest
-// SCK needs.
+// and start-up bits, reserved and unnamed ones included, against a list
+// drawn straight from the vendor's ATDF files: a value is safe only when the
+// vendor lists it, each of the vendor's entries for its clock-source bits
+// names an oscillator inside the chip (value names INTRCOSC_..., WDOSC_...,
+// PLLCLK_... unless its input is PLLIN_EXT...), and unless the frequency
+// in those names ("128KHZ", "9MHZ6"), divided by 8 where CKDIV8 is
+// programmed, is below the 128 kHz the programmer's slowest SCK needs. A
+// value of the source the chip runs from already (the caption before its
+// "; ", the start-up time after it) is asked only when the vendor does not
+// list it.
 #include "devices/device_file.h"
 #include "fuses/fuse_lockout.h"
 #include "tests/gui_fuses/atdf_facts.h"
@@ -55,6 +58,7 @@ struct VendorCode {
     bool listed = false;  // some entry has these bits
     bool inside = false;  // and every such entry is an internal oscillator
     unsigned kHz = 0;     // the frequency the inside entries name
+    std::string source;   // the caption of the last such entry, up to "; "
 };
 
 VendorCode Vendor(const AtdfBitfield& clock, uint8_t codeMask, uint8_t code) {
@@ -65,6 +69,7 @@ VendorCode Vendor(const AtdfBitfield& clock, uint8_t codeMask, uint8_t code) {
         v.listed = true;
         allInside = allInside && InsideKind(e.name);
         if (InsideKind(e.name) && NamedKHz(e.name) != 0) v.kHz = NamedKHz(e.name);
+        v.source = e.caption.substr(0, e.caption.find("; "));
     }
     v.inside = v.listed && allInside;
     return v;
@@ -108,12 +113,22 @@ std::vector<ShippedChip> ShippedChips() {
     return chips;
 }
 
+lorvane::FuseWriteRisk RiskOf(const ShippedChip& c, uint32_t newWord,
+                              std::optional<uint32_t> chipWord) {
+    return lorvane::fuseWriteRisk(
+        {c.record.lowFuseBitNames, c.record.highFuseBitNames, c.record.extFuseBitNames},
+        c.record.fuseEnableMask, newWord, chipWord, c.fields);
+}
+
 std::optional<lorvane::ClockRisk> ClockRiskOf(const ShippedChip& c, uint32_t newWord,
                                               std::optional<uint32_t> chipWord) {
-    return lorvane::fuseWriteRisk(
-               {c.record.lowFuseBitNames, c.record.highFuseBitNames, c.record.extFuseBitNames},
-               c.record.fuseEnableMask, newWord, chipWord, c.fields)
-        .clock;
+    return RiskOf(c, newWord, chipWord).clock;
+}
+
+// Whether the write is asked about for its clock or start-up bits.
+bool ClockAsked(const ShippedChip& c, uint32_t newWord, std::optional<uint32_t> chipWord) {
+    const lorvane::FuseWriteRisk r = RiskOf(c, newWord, chipWord);
+    return r.clock.has_value() || r.reservedStartUp.has_value();
 }
 
 TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
@@ -137,11 +152,13 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
                 clock = &b;
         }
         ASSERT_NE(clock, nullptr);
-        // The clock bits: the tree's CKSEL field and the bits above it that
-        // pick a source (PLLCK); the start-up time bits are not among them.
+        // The clock-source bits: the tree's CKSEL field and the bits above it
+        // that pick a source (PLLCK); the start-up time bits are not among
+        // them. Every value is judged over the whole field, both kinds.
         const uint8_t codeMask =
             static_cast<uint8_t>(c.ckselMask | (clock->mask & ~c.ckselMask & ~c.sutMask));
         EXPECT_EQ(codeMask & ~clock->mask, 0);
+        const uint8_t fullMask = clock->mask;
         const AtdfBitfield* div8 = atdf.bitfield("CKDIV8");
         if (div8 != nullptr) {
             ASSERT_EQ(div8->reg, "LOW");
@@ -152,63 +169,86 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
             const bool divided = div8Mask != 0 && ((word >> 16) & div8Mask) == 0;
             return v.inside && v.kHz != 0 && v.kHz * 1000 / (divided ? 8 : 1) < 128000;
         };
+        // The vendor's view of a whole value: its own entry (listed, source)
+        // and the entries of its clock-source bits (inside, frequency).
+        auto exact = [&](uint8_t code) { return Vendor(*clock, fullMask, code); };
+        auto ofSource = [&](uint8_t code) {
+            return Vendor(*clock, codeMask, static_cast<uint8_t>(code & codeMask));
+        };
+        auto risky = [&](uint8_t code, uint32_t word) {
+            const VendorCode v = ofSource(code);
+            return !exact(code).listed || !v.inside || slow(v, word);
+        };
+        // The same source as a chip's value: the value itself, or both
+        // listed under the same caption.
+        auto sameSource = [&](uint8_t from, uint8_t to) {
+            return from == to || (exact(from).listed && exact(to).listed &&
+                                  exact(from).source == exact(to).source);
+        };
         const uint8_t factoryLow = static_cast<uint8_t>(c.factory >> 16);
-        const uint8_t factoryCode = factoryLow & codeMask;
+        const uint8_t factoryCode = factoryLow & fullMask;
         // a chip that runs from a source outside: the vendor's first such value
         std::optional<uint8_t> outsideCode;
         for (unsigned code = 0; code < 256 && !outsideCode; ++code) {
-            const VendorCode v = Vendor(*clock, codeMask, static_cast<uint8_t>(code));
-            if ((code & ~codeMask) == 0 && v.listed && !v.inside)
-                outsideCode = static_cast<uint8_t>(code);
+            const auto k = static_cast<uint8_t>(code);
+            if ((code & ~fullMask) == 0 && exact(k).listed && !ofSource(k).inside) outsideCode = k;
         }
         ASSERT_TRUE(outsideCode.has_value());
-        const VendorCode factoryVendor = Vendor(*clock, codeMask, factoryCode);
-        int inside = 0, asked = 0, slowAsked = 0;
+        const uint32_t outsideWord =
+            WithLow(c.factory, static_cast<uint8_t>((factoryLow & ~fullMask) | *outsideCode));
+        int inside = 0, asked = 0, slowAsked = 0, sameSourceUnasked = 0;
         bool slowOscillator = false;  // 128 kHz or the like
         for (unsigned code = 0; code < 256; ++code) {
-            if ((code & ~codeMask) != 0) continue;
+            if ((code & ~fullMask) != 0) continue;
             SCOPED_TRACE("clock bits " + std::to_string(code));
-            const VendorCode v = Vendor(*clock, codeMask, static_cast<uint8_t>(code));
-            const uint8_t low = static_cast<uint8_t>((factoryLow & ~codeMask) | code);
+            const auto k = static_cast<uint8_t>(code);
+            const VendorCode v = ofSource(k);
+            const uint8_t low = static_cast<uint8_t>((factoryLow & ~fullMask) | code);
             const uint32_t newWord = WithLow(c.factory, low);
             inside += v.inside;
             ++codesJudged;
 
             const bool slowNew = slow(v, newWord);
-            const bool risky = !v.inside || slowNew;
+            const bool riskyNew = risky(k, newWord);
             slowAsked += slowNew;
             slowOscillator = slowOscillator || (v.inside && v.kHz != 0 && v.kHz < 1024);
 
             // from the factory bytes
-            const auto fromFactory = ClockRiskOf(c, newWord, c.factory);
-            const bool changed = code != factoryCode;
-            EXPECT_EQ(fromFactory.has_value(),
-                      risky && (changed || slow(factoryVendor, c.factory) != slowNew));
-            if (fromFactory) {
-                ++asked;
-                EXPECT_EQ(fromFactory->source.empty(), !v.listed) << fromFactory->source;
+            const bool fromFactory = ClockAsked(c, newWord, c.factory);
+            EXPECT_EQ(fromFactory, riskyNew && (code != factoryCode ||
+                                                slow(ofSource(factoryCode), c.factory) != slowNew));
+            asked += fromFactory;
+            if (const auto r = ClockRiskOf(c, newWord, c.factory)) {
+                EXPECT_EQ(r->source.empty(), !v.listed) << r->source;
                 // the USB AVRs leave the factory on a crystal, the others on an
                 // oscillator inside
-                EXPECT_EQ(fromFactory->fromInternal, factoryVendor.inside);
-                EXPECT_EQ(fromFactory->slowHz != 0, slowNew);
+                EXPECT_EQ(r->fromInternal, ofSource(factoryCode).inside);
+                EXPECT_EQ(r->slowHz != 0, slowNew);
             }
-            // from a chip on an outside source
-            const uint32_t outsideWord =
-                WithLow(c.factory, static_cast<uint8_t>((factoryLow & ~codeMask) | *outsideCode));
-            const auto fromOutside = ClockRiskOf(c, newWord, outsideWord);
-            EXPECT_EQ(fromOutside.has_value(), code != *outsideCode && risky);
-            if (fromOutside) {
-                EXPECT_FALSE(fromOutside->fromInternal);
+            // from a chip on an outside source: another value of that source
+            // is asked only where the vendor does not list it
+            const bool fromOutside = ClockAsked(c, newWord, outsideWord);
+            EXPECT_EQ(fromOutside, riskyNew && !sameSource(*outsideCode, k));
+            if (const auto r = ClockRiskOf(c, newWord, outsideWord)) {
+                EXPECT_FALSE(r->fromInternal);
             }
+            sameSourceUnasked += code != *outsideCode && !fromOutside && !v.inside;
             // from a chip whose bytes could not be read
-            EXPECT_EQ(ClockRiskOf(c, newWord, std::nullopt).has_value(), risky);
+            EXPECT_EQ(ClockAsked(c, newWord, std::nullopt), riskyNew);
             // the same clock bits with every other bit of the low fuse changed
             // (CKDIV8 among them): asked only where that makes the clock slow
             const uint32_t sameClock =
-                WithLow(c.factory, static_cast<uint8_t>(low ^ static_cast<uint8_t>(~codeMask)));
-            EXPECT_EQ(ClockRiskOf(c, newWord, sameClock).has_value(),
-                      risky && slow(v, sameClock) != slowNew);
+                WithLow(c.factory, static_cast<uint8_t>(low ^ static_cast<uint8_t>(~fullMask)));
+            EXPECT_EQ(ClockAsked(c, newWord, sameClock), riskyNew && slow(v, sameClock) != slowNew);
+            // a start-up time reserved for the source is named as such
+            const lorvane::FuseWriteRisk r = RiskOf(c, newWord, c.factory);
+            if (r.reservedStartUp) {
+                EXPECT_TRUE(ofSource(k).listed && !exact(k).listed) << *r.reservedStartUp;
+            }
         }
+        // every chip has outside values that differ in their start-up time
+        // only, written unasked on a board that runs from that source
+        EXPECT_GT(sameSourceUnasked, 0);
         EXPECT_GT(inside, 0);
         EXPECT_GT(asked, 0);
         if (div8Mask != 0 && slowOscillator) {

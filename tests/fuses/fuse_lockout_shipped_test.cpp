@@ -93,6 +93,16 @@ TEST(ShippedFuseWriteRisk, DatasheetCases) {
         {"ATmega328P", "full-swing crystal", 0xF7D9FF, 0x62D9FF, {}, true},
         {"ATmega328P", "one crystal to another", 0xF7D9FF, 0xFFD9FF, {}, true},
         {"ATmega328P", "reserved 0001", 0x61D9FF, 0x62D9FF, {}, true},
+        // the low-power crystal above 8 MHz: CKSEL0 and SUT pick its start-up time
+        {"ATmega328P", "crystal, another start-up time", 0xFEDEFD, 0xFFDEFD, {}, false},
+        {"ATmega328P", "crystal, start-up bits and CKSEL0", 0xCEDEFD, 0xFFDEFD, {}, false},
+        {"ATmega328P", "crystal to another range", 0xFCDEFD, 0xFFDEFD, {}, true},
+        {"ATmega328P", "internal RC, reserved start-up", 0xF2D9FF, 0xE2D9FF, {}, true},
+        {"ATmega328P", "internal RC, another start-up", 0xD2D9FF, 0xE2D9FF, {}, false},
+        {"ATmega328P", "low-frequency crystal, reserved start-up", 0xF4D9FF, 0xE4D9FF, {}, true},
+        // ATtiny261: CKSEL 1001 with SUT 00 a ceramic resonator, else a crystal
+        {"ATtiny261", "resonator to crystal by the start-up bits", 0xD9DFFF, 0xC9DFFF, {}, true},
+        {"ATtiny261", "crystal, another start-up time", 0xE9DFFF, 0xD9DFFF, {}, false},
         // ATmega8: CKSEL 0001-0100 internal RC, 0000 external clock,
         // 0101-1000 external RC, 1001 low-frequency crystal, 1010-1111
         // crystal; CKOPT (high fuse bit 4) only changes the oscillator's swing.
@@ -132,7 +142,7 @@ TEST(ShippedFuseWriteRisk, DatasheetCases) {
         SCOPED_TRACE(std::string(c.chip) + ": " + c.what);
         FuseWriteRisk r = RiskOn(c.chip, c.newWord, c.current);
         EXPECT_EQ(r.bits, c.bits);
-        EXPECT_EQ(r.clock.has_value(), c.clock);
+        EXPECT_EQ(r.clock.has_value() || r.reservedStartUp.has_value(), c.clock);
     }
 }
 

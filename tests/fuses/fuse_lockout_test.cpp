@@ -239,6 +239,130 @@ TEST(FuseWriteRisk, ABitAboveCkselThatPicksItsOwnSource) {
     }
 }
 
+// Sources of two values each, told apart by " (CKSEL=...)" in the texts, a
+// value whose SUT bits pick between two sources, and SUT tables with
+// reserved start-up values, as device.xml describes an ATmega328P or an
+// ATtiny261.
+std::vector<FuseField> SourceFields() {
+    FuseField cksel;
+    cksel.name = "CKSEL";
+    cksel.fuse = "FUSEL";
+    cksel.mask = "0F";
+    cksel.options = {{"0000", "外部时钟", false},
+                     {"0010", "内部 8 MHz", true},
+                     {"1000", "外部陶瓷谐振器", false},
+                     {"1001", "外部陶瓷谐振器 / 外部晶体振荡器", false},
+                     {"1110", "外部晶体 8 MHz 以上 (CKSEL=1110)", false},
+                     {"1111", "外部晶体 8 MHz 以上 (CKSEL=1111)", false},
+                     {"1100", "外部晶体 3-8 MHz (CKSEL=1100)", false}};
+    auto sut = [](const char* serves, std::vector<std::string> tips) {
+        FuseField t;
+        t.name = "SUT";
+        t.fuse = "FUSEL";
+        t.mask = "30";
+        t.cksel = serves;
+        for (unsigned v = 0; v < 4; ++v)
+            t.options.push_back({std::string{char('0' + (v >> 1)), char('0' + (v & 1))}, tips[v]});
+        return t;
+    };
+    return {
+        cksel, sut("0000,0010", {"6 CK + 0 ms", "6 CK + 4 ms", "6 CK + 64 ms", "保留"}),
+        sut("1000,1100,1110", {"258 CK", "258 CK + 65 ms", "1K CK", "1K CK + 4 ms"}),
+        sut("1001", {"1K CK；外部陶瓷谐振器", "16K CK；外部晶体振荡器",
+                     "16K CK + 4 ms；外部晶体振荡器 (SUT=10)", "16K CK + 65 ms；外部晶体振荡器"}),
+        sut("1111", {"1K CK + 65 ms", "16K CK", "16K CK + 4 ms", "保留"})};
+}
+
+TEST(FuseWriteRisk, AnotherStartUpTimeOfTheSameSourceIsNoRisk) {
+    struct SourceCase {
+        const char* what;
+        uint32_t newWord;
+        std::optional<uint32_t> chip;
+        std::optional<ClockRisk> clock;
+        std::optional<std::string> reservedStartUp;
+    };
+    const SourceCase cases[] = {
+        {"the other value of the crystal's range", 0xEEDFFE, 0xEFDFFE, {}, {}},
+        {"the crystal's range, start-up bits changed too", 0xDEDFFE, 0xEFDFFE, {}, {}},
+        {"another crystal range",
+         0xECDFFE,
+         0xEFDFFE,
+         ClockRisk{"外部晶体 3-8 MHz (CKSEL=1100)", "CKSEL=1100", false},
+         {}},
+        {"a crystal from the internal RC",
+         0xEEDFFE,
+         0xE2DFFE,
+         ClockRisk{"外部晶体 8 MHz 以上 (CKSEL=1110)", "CKSEL=1110", true},
+         {}},
+        {"chip unknown: the crystal is asked",
+         0xEEDFFE,
+         std::nullopt,
+         ClockRisk{"外部晶体 8 MHz 以上 (CKSEL=1110)", "CKSEL=1110", false},
+         {}},
+        {"internal RC with a reserved start-up time",
+         0xF2DFFE,
+         0xE2DFFE,
+         {},
+         std::string("CKSEL=0010, SUT=11")},
+        {"internal RC, a listed start-up time", 0xD2DFFE, 0xE2DFFE, {}, {}},
+        {"the reserved start-up time the chip has now", 0xF2DFFE, 0xF2DFFE, {}, {}},
+        {"chip unknown, reserved start-up time",
+         0xF2DFFE,
+         std::nullopt,
+         {},
+         std::string("CKSEL=0010, SUT=11")},
+        {"the crystal's range with its reserved start-up time",
+         0xFFDFFE,
+         0xEEDFFE,
+         {},
+         std::string("CKSEL=1111, SUT=11")},
+        {"crystal and reserved start-up time from the internal RC", 0xFFDFFE, 0xE2DFFE,
+         ClockRisk{"外部晶体 8 MHz 以上 (CKSEL=1111)", "CKSEL=1111", true},
+         std::string("CKSEL=1111, SUT=11")},
+        {"the start-up bits pick the crystal over the resonator",
+         0xD9DFFE,
+         0xC9DFFE,
+         ClockRisk{"外部陶瓷谐振器 / 外部晶体振荡器", "CKSEL=1001", false},
+         {}},
+        {"two start-up times of the crystal the start-up bits pick", 0xE9DFFE, 0xD9DFFE, {}, {}},
+        {"the resonator of the other value", 0xC8DFFE, 0xC9DFFE, {}, {}},
+        {"the resonator from the crystal of the other value",
+         0xC8DFFE,
+         0xD9DFFE,
+         ClockRisk{"外部陶瓷谐振器", "CKSEL=1000", false},
+         {}},
+    };
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FuseWriteRisk r =
+            lorvane::fuseWriteRisk(kNames, 0xFFFF01, c.newWord, c.chip, SourceFields());
+        ExpectRisk(FuseWriteRisk{r.bits, r.clock, {}}, {}, c.clock);
+        EXPECT_EQ(r.reservedStartUp, c.reservedStartUp);
+        EXPECT_EQ(r.any(), c.clock.has_value() || c.reservedStartUp.has_value());
+    }
+}
+
+TEST(ClockSourceOf, TheSourceAnOptionTextNames) {
+    const struct {
+        const char* option;
+        const char* startUp;
+        const char* source;
+    } cases[] = {
+        {"外部晶体 8 MHz 以上 (CKSEL=1110)", "", "外部晶体 8 MHz 以上"},
+        {"外部时钟", "启动时间：6 CK", "外部时钟"},
+        {"内部 RC 振荡器 9.6 MHz；启动时间：14 CK + 0 ms", "", "内部 RC 振荡器 9.6 MHz"},
+        {"PLL 时钟 (CKSEL=0001)", "", "PLL 时钟"},
+        {"外部陶瓷谐振器 / 外部晶体振荡器", "16K CK；外部晶体振荡器", "外部晶体振荡器"},
+        {"外部陶瓷谐振器 / 外部晶体振荡器", "1K CK；外部陶瓷谐振器 (SUT=00)", "外部陶瓷谐振器"},
+        // a start-up text that names neither: the pair stands for the source
+        {"外部陶瓷谐振器 / 外部晶体振荡器", "1K CK", "外部陶瓷谐振器 / 外部晶体振荡器；1K CK"},
+        // only bits in the brackets are the device file's own suffix
+        {"外部 RC (3 MHz)", "", "外部 RC (3 MHz)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lorvane::clockSourceOf(c.option, c.startUp), c.source) << c.option;
+}
+
 TEST(FuseWriteRisk, NoClockFieldJudgesTheBitsOnly) {
     FuseWriteRisk r = lorvane::fuseWriteRisk(kNames, 0xFFFF01, 0xEF5FFE, 0xE2DFFE, {});
     EXPECT_EQ(r.bits, std::vector<LockoutBit>{kRst});

@@ -90,6 +90,49 @@ TEST_F(SpokenGuide, AfterAFuseReadTheSelectedFieldSaysWhatTheChipHolds) {
     EXPECT_EQ(Said(), "BODLEVEL，当前：掉电检测电压 VCC=4.0 V");
 }
 
+// A screen-reader user goes through the options with the arrow keys: the
+// cursor reads each option and changes no bit; Space, Return or a click on
+// the option chooses it.
+TEST_F(SpokenGuide, TheArrowKeysReadTheOptionsAndSpaceReturnOrAClickChooses) {
+    wxTreeCtrl* tree = frame->WxTreeCtrl1;
+    const uint32_t before = frame->FuseValue;
+    tree->SelectItem(FieldItem(*frame, "BODLEVEL"));
+    tree->Expand(FieldItem(*frame, "BODLEVEL"));
+    PressTreeKey(tree, WXK_DOWN);
+    EXPECT_EQ(Said(), "BODLEVEL：掉电检测电压 VCC=4.0 V，未选中");
+    PressTreeKey(tree, WXK_DOWN);
+    EXPECT_EQ(Said(), "BODLEVEL：掉电检测电压 VCC=2.7 V，已选中");
+    PressTreeKey(tree, WXK_UP);
+    EXPECT_EQ(Said(), "BODLEVEL：掉电检测电压 VCC=4.0 V，未选中");
+    EXPECT_EQ(frame->FuseValue, before);  // nothing chosen on the way
+
+    PressTreeKey(tree, WXK_SPACE);
+    EXPECT_EQ(Said(), "BODLEVEL：掉电检测电压 VCC=4.0 V，已选中");
+    EXPECT_EQ(LowFuse() & 0x80, 0x00);  // BODLEVEL programmed
+
+    PressTreeKey(tree, WXK_DOWN);
+    EXPECT_EQ(LowFuse() & 0x80, 0x00);
+    PressTreeKey(tree, WXK_RETURN);
+    EXPECT_EQ(Said(), "BODLEVEL：掉电检测电压 VCC=2.7 V，已选中");
+    EXPECT_EQ(LowFuse() & 0x80, 0x80);
+
+    // a click on the 4.0 V option's text
+    wxRect rect;
+    const wxTreeItemId option = OptionItem(*frame, "BODLEVEL", "掉电检测电压 VCC=4.0 V");
+    ASSERT_TRUE(tree->GetBoundingRect(option, rect, true));
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent click(type);
+        click.SetPosition(rect.GetPosition() + wxPoint(4, rect.height / 2));
+        click.m_leftDown = type == wxEVT_LEFT_DOWN;
+        click.SetEventObject(tree);
+        tree->GetEventHandler()->ProcessEvent(click);
+    }
+    YieldFor(50);
+    EXPECT_TRUE(tree->IsSelected(option));
+    EXPECT_EQ(Said(), "BODLEVEL：掉电检测电压 VCC=4.0 V，已选中");
+    EXPECT_EQ(LowFuse() & 0x80, 0x00);
+}
+
 TEST_F(SpokenGuide, ADeviceChangeEmptiesTheSelectionAndItsText) {
     Choose("CKSEL", "内部 RC 振荡器 4 MHz");
     ASSERT_NE(Said(), "");

@@ -27,7 +27,7 @@ struct FuseCase {
     const char* device;  // and the chip on the cable
     std::array<uint8_t, 3> onChip;
     uint32_t afterRead;  // the frame's word after reading onChip over kBefore
-    // the value labels after that read; nullptr: the label keeps its text
+    // the value labels after that read; a byte the device lacks shows "--"
     const char* lowLabel;
     const char* highLabel;
     const char* extLabel;
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0xE4C95A,
                  "低位值：E4",
                  "高位值：C9",
-                 nullptr,
+                 "扩展熔丝位：--",
                  0xE4D1FF,
                  {0xE4, 0xD1, 0xFF},
                  0xE4D15A,
@@ -126,24 +126,52 @@ INSTANTIATE_TEST_SUITE_P(
                  0xE3F35A,
                  "低位值：E3",
                  "高位值：F3",
-                 nullptr,
+                 "扩展熔丝位：--",
                  0xE4F3FF,
                  {0xE4, 0xF3, 0xFF},
                  0xE4F35A,
                  {{0x50, 0x00, 0x00, 0x00}, {0x58, 0x08, 0x00, 0x00}},
-                 {{0xAC, 0xA0, 0x00, 0xE4}, {0xAC, 0xA8, 0x00, 0xF3}}},
-        FuseCase{"AT89S52",
-                 {0xFF, 0xFF, 0xFF},
-                 0x5A5A5A,
-                 nullptr,
-                 nullptr,
-                 nullptr,
-                 0x123456,
-                 {0xFF, 0xFF, 0xFF},
-                 0x5A5A5A,
-                 {},
-                 {}}),
+                 {{0xAC, 0xA0, 0x00, 0xE4}, {0xAC, 0xA8, 0x00, 0xF3}}}),
     [](const auto& info) { return std::string(info.param.device); });
+
+// An AT89S52 has no fuse bytes: the buttons, the tools and a run's fuse
+// step say so, send nothing and never claim a read or a write.
+class NoFuseBytes : public ChipFrameTest {
+protected:
+    std::string BedChip() const override { return "AT89S52"; }
+    std::string DeviceOnList() const override { return "AT89S52"; }
+};
+
+TEST_F(NoFuseBytes, ButtonsAndToolsSayTheChipHasNone) {
+    const std::string none = "AT89S52没有熔丝位，未读写熔丝位。";
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"read button", [this] { Click(frame->WxBtnReadFuse); }},
+        {"read tool", [this] { ClickTool(ID_WXTBREADFUSE); }},
+        {"write button", [this] { Click(frame->WxBtnWriteFuse); }},
+        {"write tool", [this] { ClickTool(ID_WXTBWRITEFUSE); }},
+    };
+    const auto before = bed->fuses();
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.first);
+        ClearBus();
+        dialogs.shown.clear();
+        frame->FuseValue = 0x123456;
+        dialogs.Answer(wxID_OK);
+        a.second();
+        ASSERT_EQ(Messages(), std::vector<std::string>{none});
+        EXPECT_TRUE(HasInfoIcon(dialogs.shown[0].style));
+        EXPECT_EQ(Status(), none);
+        EXPECT_TRUE(Requests().empty());  // not even a signature check
+        EXPECT_EQ(bed->fuses(), before);
+        EXPECT_EQ(frame->FuseValue, 0x123456u);
+    }
+    // the operation a run's fuse step calls fails with the same words
+    ClearBus();
+    EXPECT_FALSE(frame->WriteFuseBit());
+    EXPECT_FALSE(frame->ReadFuse());
+    EXPECT_EQ(Status(), none);
+    EXPECT_TRUE(Requests().empty());
+}
 
 // A fast ATmega8: the signature check takes five requests, the session two,
 // then come the fuse bytes, low first.
@@ -206,13 +234,26 @@ TEST_F(FuseFault, AFailedExchangeInAReadIsReportedNotPassedOffAsZero) {
     }
 }
 
+// "低位E4，高位D9" of the chip's two bytes.
+std::string BytesText(const std::array<uint8_t, 3>& f) {
+    return std::string(wxString::Format(wxS("低位%02X，高位%02X"), f[0], f[1]).utf8_str());
+}
+
+// The programmer still there after a failed exchange: the bytes are read
+// back and the editor shows what the chip holds, not what was meant.
 TEST_F(FuseFault, AFailedExchangeInAWriteStopsBeforeTheNextByte) {
     bed->shortReplyAt(kLowWrite + 1);
     dialogs.Answer(wxID_OK);
     frame->FuseValue = 0xE4D1FF;
     Click(frame->WxBtnWriteFuse);
-    ASSERT_EQ(Messages(), std::vector<std::string>{"写高位熔丝失败！"});
-    EXPECT_NE(Status(), "写熔丝位成功!");
+    const auto onChip = bed->fuses();
+    ASSERT_EQ(Messages(),
+              std::vector<std::string>{"写高位熔丝失败！\n已从芯片读回熔丝位：" +
+                                       BytesText(onChip) + "。窗口显示的是芯片中的值。"});
+    EXPECT_EQ(frame->FuseValue >> 8, (uint32_t{onChip[0]} << 8) | onChip[1]);
+    EXPECT_EQ(U8(frame->WxStaticText5->GetLabel()),
+              U8(wxString::Format(wxS("高位值：%02X"), onChip[1])));
+    EXPECT_EQ(Status(), "写熔丝位失败，窗口显示芯片中读回的熔丝位");
     EXPECT_TRUE(LastRequestIsDisconnect());
     EXPECT_EQ(Tones(), Signal(2));
 }
@@ -222,11 +263,35 @@ TEST_F(FuseFault, LostLowByteWriteSendsNoOtherByte) {
     dialogs.Answer(wxID_OK);
     frame->FuseValue = 0xE4D1FF;
     ClickTool(ID_WXTBWRITEFUSE);
-    ASSERT_EQ(Messages(), std::vector<std::string>{"写低位熔丝失败！"});
-    EXPECT_EQ(FuseCommands(IspCommands()),
-              (std::vector<IspBytes>{
-                  {0x50, 0x00, 0x00, 0x00}, {0x58, 0x08, 0x00, 0x00}, {0xAC, 0xA0, 0x00, 0xE4}}));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("写低位熔丝失败！\n已从芯片读回熔丝位：", 0), 0u)
+        << Messages()[0];
+    // the two bytes read before, the low write, then the read-back
+    EXPECT_EQ(FuseCommands(IspCommands()), (std::vector<IspBytes>{{0x50, 0x00, 0x00, 0x00},
+                                                                  {0x58, 0x08, 0x00, 0x00},
+                                                                  {0xAC, 0xA0, 0x00, 0xE4},
+                                                                  {0x50, 0x00, 0x00, 0x00},
+                                                                  {0x58, 0x08, 0x00, 0x00}}));
     EXPECT_EQ(bed->fuses()[1], 0xD9);
+    EXPECT_EQ(frame->FuseValue, 0xE4D9FFu);  // what the chip holds
+}
+
+// The link drops after the low fuse went out and before the high one: the
+// window names the lost programmer and says the shown bytes are not what
+// the chip holds.
+TEST_F(FuseFault, AWriteCutOffByALostProgrammerSaysWhatIsKnown) {
+    bed->unplugAfter(kLowWrite);
+    dialogs.Answer(wxID_OK);
+    frame->FuseValue = 0xE3D1FF;  // the 4 MHz RC and CKOPT: nothing asked
+    Click(frame->WxBtnWriteFuse);
+    bed->plug();
+    EXPECT_EQ(bed->fuses(), (std::array<uint8_t, 3>{0xE3, 0xD9, 0xFF}));  // half written
+    ASSERT_EQ(Messages(), std::vector<std::string>{
+                              "编程器连接中断：写高位熔丝失败！\n无法读回芯片中的熔丝位：窗口显示"
+                              "的熔丝位（低位E3，高位D1）未写入芯片，芯片中的熔丝位未知。"});
+    EXPECT_EQ(dialogs.shown[0].caption, "出错了！");
+    EXPECT_EQ(Status(), "编程器连接中断：写熔丝位失败：窗口显示的熔丝位未写入芯片，芯片中的值未知");
+    EXPECT_EQ(Tones(), Signal(2));
 }
 
 TEST_F(FuseFault, EachFuseWriteWaitsForTheChipBeforeTheNextInstruction) {

@@ -95,13 +95,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ShippedATtiny26 : public ChipFrameTest {};
 
-TEST_F(ShippedATtiny26, LockFFLeavesTheChipUnlocked) {
+// A lock byte whose lock bits are all 1 locks nothing: no write, and no
+// success text that would claim a locked chip.
+TEST_F(ShippedATtiny26, LockFFLeavesTheChipUnlockedAndSaysSo) {
     Use("ATtiny26");
-    frame->LockValue = 0xFF;
+    for (const int value : {0xFF, 0x3F}) {
+        frame->LockValue = value;
+        Click(frame->WxBtnWriteLockBit);
+        EXPECT_EQ(Status(), U8(wxString::Format(wxS("锁定位为%02X，未锁定任何内容"), value)));
+        EXPECT_EQ(bed->lockByte() & 0x03, 0x03);
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// An ATtiny13 takes the MEGA form but has only LB2 and LB1: a byte that
+// programs only bits it does not have locks nothing and is not written.
+TEST_F(ShippedATtiny26, AnATtiny13HasOnlyItsTwoLockBits) {
+    Use("ATtiny13");
+    ASSERT_EQ(frame->LockBitMask, 0x03);
+    frame->LockValue = 0xF7;  // BLB02 only
+    Click(frame->WxBtnWriteLockBit);
+    EXPECT_EQ(Status(), "锁定位为F7，未锁定任何内容");
+    EXPECT_EQ(bed->lockByte() & 0x03, 0x03);
+    frame->LockValue = 0xFE;  // LB1
     Click(frame->WxBtnWriteLockBit);
     EXPECT_EQ(Status(), "写锁定位成功!");
-    EXPECT_EQ(LockCommands(IspCommands()), (std::vector<IspBytes>{{0xAC, 0xE0, 0x00, 0xFF}}));
-    EXPECT_EQ(bed->lockByte() & 0x03, 0x03);
+    EXPECT_EQ(bed->lockByte() & 0x03, 0x02);
 }
 
 // No shipped chip takes the TINY form (lock bits in bits 2..1 of the second
@@ -190,14 +209,40 @@ TEST_F(LockFault, ShortLockReadIsAnError) {
     EXPECT_TRUE(LastRequestIsDisconnect());
 }
 
+// The reply of the write was lost, the programmer is still there: the lock
+// byte is read back and the window shows what the chip holds.
 TEST_F(LockFault, LostLockWriteIsAnErrorAndStillSignalled) {
+    bed->setLockByte(0xFF);
     bed->timeoutAt(kLockRequest);
     dialogs.Answer(wxID_OK);
     frame->LockValue = 0xFC;
     Click(frame->WxBtnWriteLockBit);
-    ASSERT_EQ(Messages(), std::vector<std::string>{"写锁定位出错！"});
-    EXPECT_NE(Status(), "写锁定位成功!");
+    const uint8_t onChip = bed->lockByte();
+    ASSERT_EQ(Messages(), std::vector<std::string>{"写锁定位出错！\n已从芯片读回锁定位：" +
+                                                   U8(wxString::Format(wxS("%02X"), onChip)) +
+                                                   "。窗口显示的是芯片中的值。"});
+    EXPECT_EQ(frame->LockValue, onChip);
+    EXPECT_EQ(U8(frame->WxStaLockBit->GetLabel()),
+              U8(wxString::Format(wxS("锁定位：%02X"), onChip)));
+    EXPECT_EQ(Status(), "写锁定位失败，窗口显示芯片中读回的锁定位");
+    EXPECT_TRUE(LastRequestIsDisconnect());
     EXPECT_EQ(Tones(), Signal(2));
+}
+
+// The programmer gone with the write: nothing can be read back, the shown
+// byte is said not to be on the chip and the lost programmer is named.
+TEST_F(LockFault, ALockWriteCutOffByALostProgrammerSaysSo) {
+    bed->setLockByte(0xFF);
+    bed->unplugAfter(kLockRequest - 1);
+    dialogs.Answer(wxID_OK);
+    frame->LockValue = 0xFC;
+    Click(frame->WxBtnWriteLockBit);
+    bed->plug();
+    EXPECT_EQ(bed->lockByte(), 0xFF);
+    ASSERT_EQ(Messages(),
+              std::vector<std::string>{"编程器连接中断：写锁定位出错！\n无法读回芯片中的锁定位："
+                                       "窗口显示的锁定位（FC）未写入芯片，芯片中的锁定位未知。"});
+    EXPECT_EQ(Status(), "编程器连接中断：写锁定位失败：窗口显示的锁定位未写入芯片，芯片中的值未知");
 }
 
 TEST_F(LockFault, LockWriteWaitsForTheChip) {

@@ -1,6 +1,7 @@
 // A start without a device record (no device.xml anywhere, one that cannot
 // be read, or one that lists no chip): the labels show the empty state a start shows, and
 // every chip operation is refused with one error box, the chip untouched.
+#include <fstream>
 #include <functional>
 
 #include "frame/control_ids.h"
@@ -43,6 +44,17 @@ TEST_P(NoDevice, LabelsShowTheEmptyStateAndNoWidgetName) {
     EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "");
     EXPECT_EQ(U8(frame->WxStaEEPROMSize->GetLabel()), "EEPROM文件：");
     EXPECT_EQ(U8(frame->WxStaEEPROMPath->GetLabel()), "");
+    // No window of the frame, on any page, shows a widget's name as its text.
+    std::function<void(wxWindow*)> walk = [&walk](wxWindow* w) {
+        for (wxWindow* child : w->GetChildren()) {
+            const std::string label = U8(child->GetLabel());
+            if (child->IsShown()) {
+                EXPECT_NE(label.rfind("Wx", 0), 0u) << child->GetName() << " shows " << label;
+            }
+            walk(child);
+        }
+    };
+    walk(frame);
 }
 
 TEST_P(NoDevice, EveryChipOperationIsRefusedWithOneBox) {
@@ -95,6 +107,31 @@ TEST_P(NoDevice, EveryChipOperationIsRefusedWithOneBox) {
         EXPECT_EQ(bed->fuses(), (std::array<uint8_t, 3>{0xE4, 0xD9, 0xFF}));
         EXPECT_EQ(bed->lockByte(), 0xFC);
     }
+}
+
+// Memories without a size take no file: the load tools say why before any
+// dialog, a file named at start or reloaded is not taken, and no path label
+// names a file whose bytes are in no image.
+TEST_P(NoDevice, NoFileIsLoaded) {
+    const std::string hex = WorkDir() + "/blink.hex";
+    std::ofstream(hex) << ":0400000012345678C6\n:00000001FF\n";
+    const size_t before = dialogs.shown.size();
+    for (const int tool : {ID_WXTBOPENFLASH, ID_WXTBOPENEEPROM}) {
+        dialogs.Answer(wxID_OK);
+        ClickTool(tool);
+    }
+    dialogs.Answer(wxID_OK);
+    frame->OpenFileAt(wxString::FromUTF8(hex.c_str()));
+    ASSERT_EQ(dialogs.shown.size(), before + 3);
+    for (size_t i = before; i < dialogs.shown.size(); ++i) {
+        EXPECT_TRUE(HasErrorIcon(dialogs.shown[i].style));
+        EXPECT_NE(dialogs.shown[i].message.find("无法加载文件"), std::string::npos)
+            << dialogs.shown[i].message;
+    }
+    EXPECT_EQ(frame->FlashDataLen, 0);
+    EXPECT_TRUE(frame->FlashFilePath.empty());
+    EXPECT_TRUE(frame->EEPROMFilePath.empty());
+    EXPECT_EQ(U8(frame->WxStaFlashPath->GetLabel()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, NoDevice, ::testing::ValuesIn(kFiles),

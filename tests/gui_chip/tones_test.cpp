@@ -57,7 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
                                          Button("WriteFuse", &USBASPFrm::WxBtnWriteFuse, 2),
                                          Tool("ToolWriteFuse", ID_WXTBWRITEFUSE, 2),
                                          Button("ReadLockBit", &USBASPFrm::WxBtnReadLockBit, 1),
-                                         Button("WriteLockBit", &USBASPFrm::WxBtnWriteLockBit, 2),
+                                         // A byte that locks something: FF writes nothing.
+                                         HandlerCase{"WriteLockBit",
+                                                     [](ChipFrameTest& t, USBASPFrm& f) {
+                                                         f.LockValue = 0xFC;
+                                                         static_cast<Sound&>(t).ClickButton(
+                                                             f.WxBtnWriteLockBit);
+                                                     },
+                                                     2},
                                          Button("ReadClock", &USBASPFrm::WxBtnReadClock, 1)),
                        ::testing::Bool()),
     [](const auto& info) {

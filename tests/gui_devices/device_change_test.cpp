@@ -1,4 +1,7 @@
 // Choosing a device in the list, and reloading the current one without reset.
+#include <cstdio>
+#include <fstream>
+
 #include "tests/gui_devices/example_documents.h"
 #include "tests/support/frame_fixture.h"
 
@@ -152,16 +155,49 @@ TEST_F(DeviceChange, UnknownNameClearsTheClassAndKeepsTheRest) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(DeviceChange, FileRemovedAfterStartUpGivesTheRecordMessage) {
-    std::remove((WorkDir() + "/device.xml").c_str());
-    dialogs.Answer(wxID_OK);
+// A device file that went away, or no longer holds the chosen chip, keeps the
+// device the window holds: the list, the record and the images stay its own.
+TEST_F(DeviceChange, AChipTheFileCannotGiveKeepsTheDeviceLoaded) {
+    struct Case {
+        const char* name;
+        const char* fileText;  // nullptr: the file is removed
+        const char* message;   // after the path
+    };
+    const Case cases[] = {
+        {"removed", nullptr, "\n仍使用DEMO8"},
+        {"without the chip", "<devices><class><type name=\"MEGA\"></type></class></devices>",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditState();
+        const std::string path = WorkDir() + "/device.xml";
+        if (c.fileText == nullptr)
+            std::remove(path.c_str());
+        else
+            std::ofstream(path, std::ios::binary) << c.fileText;
+        dialogs.shown.clear();
+        dialogs.Answer(wxID_OK);
+        Choose(frame->WxChoice1, 1);  // DEMO51
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].caption, "出错了！");
+        EXPECT_EQ(dialogs.shown[0].message,
+                  c.message != nullptr ? "加载器件配置信息失败！路径" + path + c.message
+                                       : "器件配置文件" + path + "中没有DEMO51，仍使用DEMO8");
+        EXPECT_EQ(U8(frame->DeviceName), "DEMO8");
+        EXPECT_EQ(U8(frame->WxChoice1->GetStringSelection()), "DEMO8");
+        EXPECT_EQ(frame->ChipClass, 2);
+        EXPECT_TRUE(frame->DeviceLoaded);
+        EXPECT_EQ(frame->FlashBuf.size(), 8192u);
+        EXPECT_EQ(frame->FlashBuf[5], 0x42);
+        EXPECT_EQ(frame->FlashDataLen, 7);
+        EXPECT_EQ(frame->LockValue, 0x3C);
+    }
+    // The file back: the change goes through.
+    std::ofstream(WorkDir() + "/device.xml", std::ios::binary) << kExampleDevices;
     Choose(frame->WxChoice1, 1);
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].message, "加载器件配置信息失败！路径" + WorkDir() + "/device.xml");
-    EXPECT_EQ(dialogs.shown[0].caption, "出错了！");
-    EXPECT_EQ(frame->ChipClass, 0);
     EXPECT_EQ(U8(frame->DeviceName), "DEMO51");
-    EXPECT_EQ(frame->FlashSize, 8192);  // the record stays as it was
+    EXPECT_EQ(frame->ChipClass, 3);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(ExampleFile, StartUpListsTheDevicesAndLoadsTheFirst) {
     EXPECT_EQ(frame->FuseEnableMask, 0xFFFF00u);
     EXPECT_EQ(U8(frame->WxStaticText4->GetLabel()), "低位值：E1");
     EXPECT_EQ(U8(frame->WxStaticText5->GetLabel()), "高位值：D9");
-    EXPECT_EQ(U8(frame->WxStaticText6->GetLabel()), "扩展熔丝位：FF");
+    EXPECT_EQ(U8(frame->WxStaticText6->GetLabel()), "扩展熔丝位：--");  // no such byte
     EXPECT_EQ(U8(frame->WxStaFlashUsed->GetLabel()), "FLASH: 0/8192");
     EXPECT_EQ(U8(frame->WxStaEEPROMUsed->GetLabel()), "EEPROM: 0/512");
     EXPECT_EQ(frame->LockValue, 0xFF);

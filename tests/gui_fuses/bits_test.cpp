@@ -110,7 +110,8 @@ TEST_F(BitView, RefreshFuseRedrawsEveryBoxAndKeepsTheNames) {
     frame->FuseValue = 0x0F00A5;
     frame->LockValue = 0x3C;
     frame->RefreshFuse();
-    EXPECT_EQ(ValueLabels(), (std::vector<std::string>{"低位值：0F", "高位值：00", "扩展熔丝位：A5",
+    // the device has no extended fuse byte: it shows no value
+    EXPECT_EQ(ValueLabels(), (std::vector<std::string>{"低位值：0F", "高位值：00", "扩展熔丝位：--",
                                                        "锁定位：3C"}));
     std::vector<BoxView> v = BitBoxViews(*frame);
     const char* names[32] = {"L7", "L6", "L5",    "L4",    "L3",    "L2",    "L1",  "L0",
@@ -175,7 +176,7 @@ TEST_F(BitView, DefaultRestoresTheFusesAndKeepsTheLockEdits) {
     Click(frame->WxBtnDefautFuse);
     EXPECT_EQ(frame->FuseValue, 0xE1D9FFu);
     EXPECT_EQ(frame->LockValue, 0xDE);
-    EXPECT_EQ(ValueLabels(), (std::vector<std::string>{"低位值：E1", "高位值：D9", "扩展熔丝位：FF",
+    EXPECT_EQ(ValueLabels(), (std::vector<std::string>{"低位值：E1", "高位值：D9", "扩展熔丝位：--",
                                                        "锁定位：DE"}));
     std::vector<BoxView> now = BitBoxViews(*frame);
     for (int i = 0; i < 24; ++i) EXPECT_EQ(now[i], defaults[i]) << i;
@@ -202,7 +203,7 @@ TEST_F(MalformedDefault, ValueLabelsShowTheBytesThatAreWritten) {
     Toggle(frame->WxChkFuseL7, false);
     Click(frame->WxBtnDefautFuse);
     EXPECT_EQ(frame->FuseValue, 0xFFFFFFFFu);
-    EXPECT_EQ(ValueLabels(), (std::vector<std::string>{"低位值：FF", "高位值：FF", "扩展熔丝位：FF",
+    EXPECT_EQ(ValueLabels(), (std::vector<std::string>{"低位值：FF", "高位值：FF", "扩展熔丝位：--",
                                                        "锁定位：FF"}));
     EXPECT_EQ(ViewOf(frame->WxChkFuseL7), (BoxView{"1 L7", true, true, kBlue, true}));
 }

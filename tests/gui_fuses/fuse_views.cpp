@@ -85,9 +85,19 @@ wxTreeItemId OptionItem(const USBASPFrm& f, const std::string& field, const std:
     return found;
 }
 
+void PressTreeKey(wxTreeCtrl* tree, int keyCode) {
+    for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_CHAR}) {
+        wxKeyEvent key(type);
+        key.m_keyCode = keyCode;
+        key.SetEventObject(tree);
+        key.SetId(tree->GetId());
+        if (tree->GetEventHandler()->ProcessEvent(key)) return;
+    }
+}
+
 void ChooseItem(USBASPFrm& f, const wxTreeItemId& item) {
-    if (f.WxTreeCtrl1->IsSelected(item)) f.WxTreeCtrl1->Unselect();
     f.WxTreeCtrl1->SelectItem(item);
+    PressTreeKey(f.WxTreeCtrl1, WXK_RETURN);
 }
 
 bool ChooseOption(USBASPFrm& f, const std::string& field, const std::string& text) {

@@ -35,8 +35,11 @@ std::vector<std::string> OptionTexts(const USBASPFrm& f, const std::string& fiel
 
 wxTreeItemId FieldItem(const USBASPFrm& f, const std::string& field);
 wxTreeItemId OptionItem(const USBASPFrm& f, const std::string& field, const std::string& text);
-// Selects the item as a click does (the tree sends its selection events);
-// an item that is selected already is unselected first, so it is chosen again.
+// Sends a key press to the tree as the keyboard does (key down, then the
+// character when key down was not handled).
+void PressTreeKey(wxTreeCtrl* tree, int keyCode);
+// Moves the cursor to the item (the tree sends its selection events), then
+// chooses it with Return.
 void ChooseItem(USBASPFrm& f, const wxTreeItemId& item);
 // Chooses the option of that text under the field of that name; false if
 // there is none.

@@ -6,6 +6,8 @@
 #include "tests/gui_fuses/fuse_views.h"
 #include "tests/gui_fuses/shipped_document.h"
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -320,6 +322,103 @@ TEST_F(Atmega8Warning, AFailedReadOfTheChipsBytesIsAsked) {
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(bed->fuses(), (Fuses{0xE4, 0xC9, 0xFF}));
     EXPECT_EQ(Status(), "写熔丝位成功!");
+}
+
+// When device.xml no longer gives the clock fields at write time (moved
+// away, replaced by one without the chip, broken), the clock cannot be
+// judged: the write is asked about, saying why. Here a crystal chosen on an
+// ATmega8 that runs from its internal RC.
+TEST_F(Atmega8Warning, AClockTheFileNoLongerLetsJudgeIsAsked) {
+    bed->setExternalClock(0);  // no crystal on this board: EF would stop it
+    const std::string path = WorkDir() + "/device.xml";
+    const std::string why = "，无法检查新的时钟设置写入后USBasp能否再访问芯片。";
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+        std::string message;
+    } cases[] = {
+        {"moved away", [&] { std::rename(path.c_str(), (path + ".away").c_str()); },
+         "无法读取器件配置文件" + path + why + kAsk},
+        {"replaced by a file without the chip",
+         [&] { std::ofstream(path, std::ios::trunc) << SingleChipDocument("ATtiny13"); },
+         "器件配置文件" + path + "中已没有ATmega8" + why + kAsk},
+        {"replaced by a broken file",
+         [&] { std::ofstream(path, std::ios::trunc) << "<devices><class>"; },
+         "无法读取器件配置文件" + path + why + kAsk},
+    };
+    const std::string intact = SingleChipDocument("ATmega8");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::trunc) << intact;
+        std::remove((path + ".away").c_str());
+        ChooseOrFail("CKSEL", "外部晶体/陶瓷谐振器 高频 (CKSEL=1111)");
+        ASSERT_EQ(frame->FuseValue >> 16, 0xEFu);
+        c.spoil();
+        dialogs.shown.clear();
+        dialogs.Answer(wxID_NO);
+        Click(frame->WxBtnWriteFuse);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].message, c.message);
+        EXPECT_EQ(dialogs.shown[0].caption, "提示");
+        EXPECT_EQ(dialogs.shown[0].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+        EXPECT_EQ(bed->fuses(), (Fuses{0xE1, 0xD9, 0xFF}));
+        EXPECT_EQ(Status(), "已取消写熔丝位");
+    }
+    // a Yes writes what the user asked for
+    dialogs.shown.clear();
+    dialogs.Answer(wxID_YES);
+    Click(frame->WxBtnWriteFuse);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(bed->fuses(), (Fuses{0xEF, 0xD9, 0xFF}));
+}
+
+// ATmega328P: on a crystal, another start-up time of the same crystal range
+// is written unasked; on the internal RC the start-up value the vendor
+// leaves reserved (SUT 11) is asked.
+class Atmega328pWarning : public FuseWarning {
+protected:
+    std::string Chip() const override { return "ATmega328P"; }
+};
+
+TEST_F(Atmega328pWarning, AStartUpTimeOfTheSameCrystalIsWrittenUnasked) {
+    bed->setExternalClock(16000000);
+    bed->setFuses({0xFF, 0xDE, 0xFD});
+    frame->FuseValue = 0xFEDEFD;
+    Click(frame->WxBtnWriteFuse);
+    EXPECT_EQ(Messages(), Texts{});
+    EXPECT_EQ(bed->fuses(), (Fuses{0xFE, 0xDE, 0xFD}));
+    EXPECT_EQ(Status(), "写熔丝位成功!");
+    // another crystal range needs its own crystal: asked
+    frame->FuseValue = 0xFCDEFD;
+    dialogs.Answer(wxID_NO);
+    Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message.rfind("将把时钟源改为“外部晶体振荡器 3.0-8.0 MHz", 0), 0u)
+        << dialogs.shown[0].message;
+    EXPECT_EQ(bed->fuses(), (Fuses{0xFE, 0xDE, 0xFD}));
+}
+
+TEST_F(Atmega328pWarning, AReservedStartUpTimeIsAsked) {
+    bed->setFuses({0xE2, 0xD9, 0xFF});
+    ChooseOrFail("CKDIV8", "未编程（1）");
+    ASSERT_EQ(frame->FuseValue >> 16, 0xE2u);
+    ClickBox(frame->WxChkFuseL4, true);  // SUT0: SUT 11
+    ASSERT_EQ(frame->FuseValue >> 16, 0xF2u);
+    dialogs.Answer(wxID_NO);
+    Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message,
+              "将把启动时间设为保留值（CKSEL=0010, SUT=11）：芯片手册未定义这一设置，写入后芯片"
+              "可能不再运行，USBasp将无法访问芯片。" +
+                  kAsk);
+    EXPECT_EQ(dialogs.shown[0].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+    EXPECT_EQ(bed->fuses(), (Fuses{0xE2, 0xD9, 0xFF}));
+    EXPECT_EQ(Status(), "已取消写熔丝位");
+    // a listed start-up time of the same oscillator: unasked
+    ClickBox(frame->WxChkFuseL5, false);  // SUT 01
+    Click(frame->WxBtnWriteFuse);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(bed->fuses(), (Fuses{0xD2, 0xD9, 0xFF}));
 }
 
 // ATtiny13: the clock field is SUT1..0 and CKSEL1..0 together; SUT 11 is

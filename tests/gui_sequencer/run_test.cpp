@@ -175,7 +175,11 @@ TEST_F(Run, ARunPastFailedFuseOrLockStepsNamesThemAtTheEnd) {
             EXPECT_NE(dialogs.shown[0].style & wxNO_DEFAULT, 0);
         }
         if (c.operationBox) {
-            EXPECT_NE(std::find(messages.begin(), messages.end(), c.operationBox), messages.end());
+            // the operation's box goes on to say what the chip holds now
+            EXPECT_NE(
+                std::find_if(messages.begin(), messages.end(),
+                             [&](const std::string& m) { return m.rfind(c.operationBox, 0) == 0; }),
+                messages.end());
         }
         EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(U8(frame->WxStaProgStatus->GetLabel()), c.label);

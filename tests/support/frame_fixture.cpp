@@ -1,5 +1,6 @@
 #include "tests/support/frame_fixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -41,6 +42,9 @@ std::string NewWorkDir() {
 }  // namespace
 
 std::string FrameTest::DeviceXmlSource() const {
+    // A case run as nobody from a copy of the executable gets a copy of the file.
+    if (const char* copy = std::getenv("LORVANE_TEST_DEVICE_XML"); copy != nullptr && *copy)
+        return copy;
     return std::string(LORVANE_SOURCE_DIR) + "/data/device.xml";
 }
 

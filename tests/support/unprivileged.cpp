@@ -25,6 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Set when the child gets its own copies, LSAN_OPTIONS among them.
+bool g_ownLsanOptions = false;
+
 // Set in the child: a child still running as root must not start another.
 constexpr const char* kChildMark = "LORVANE_TEST_UNPRIVILEGED";
 // The parent's variables the child does not get: it is given its own, or,
@@ -38,6 +41,7 @@ std::string ReadAll(const fs::path& path) {
 }
 
 bool IsReplaced(const char* entry) {
+    if (g_ownLsanOptions && std::strncmp(entry, "LSAN_OPTIONS=", 13) == 0) return true;
     for (const char* name : kReplaced) {
         const size_t n = std::strlen(name);
         if (std::strncmp(entry, name, n) == 0 && entry[n] == '=') return true;
@@ -64,6 +68,43 @@ std::string Closed(const fs::path& path) {
     return std::string();
 }
 
+// Copies the test executable into `home` (with the shipped device file the
+// frame fixture reads and the leak suppressions the sanitizer is given),
+// readable by all; the child's variables name the copies.
+bool CopyForNobody(const fs::path& program, const fs::path& home, fs::path& runs,
+                   std::vector<std::string>& env) {
+    std::error_code error;
+    const fs::path bin = home / "bin";
+    fs::create_directory(bin, error);
+    runs = bin / program.filename();
+    fs::copy_file(program, runs, error);
+    if (error) return false;
+    chmod(bin.c_str(), 0755);
+    chmod(runs.c_str(), 0755);
+    const fs::path deviceXml = fs::path(LORVANE_SOURCE_DIR) / "data" / "device.xml";
+    if (fs::copy_file(deviceXml, bin / "device.xml", error)) {
+        chmod((bin / "device.xml").c_str(), 0644);
+        env.push_back("LORVANE_TEST_DEVICE_XML=" + (bin / "device.xml").string());
+    }
+    if (const char* lsan = std::getenv("LSAN_OPTIONS"); lsan != nullptr) {
+        std::string options = lsan;
+        const std::string key = "suppressions=";
+        if (const size_t at = options.find(key); at != std::string::npos) {
+            const size_t from = at + key.size();
+            const size_t end = options.find(':', from);
+            const fs::path file = options.substr(from, end == std::string::npos ? end : end - from);
+            const fs::path copy = bin / "lsan.supp";
+            if (fs::copy_file(file, copy, error)) {
+                chmod(copy.c_str(), 0644);
+                options.replace(from, file.string().size(), copy.string());
+            }
+        }
+        env.push_back("LSAN_OPTIONS=" + options);
+        g_ownLsanOptions = true;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool RunsHereUnprivileged() {
@@ -88,12 +129,6 @@ bool RunsHereUnprivileged() {
         return false;
     }
 
-    if (const std::string closed = Closed(program); !closed.empty()) {
-        ADD_FAILURE() << "nobody cannot run " << program << ": " << closed
-                      << " is closed to others (the build tree must be readable by nobody)";
-        return false;
-    }
-
     // A home of nobody's own, which also holds the run's output.
     std::string pattern = (fs::temp_directory_path() / "lorvane-nobody-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -103,6 +138,17 @@ bool RunsHereUnprivileged() {
     const fs::path home = pattern;
     const fs::path output = home / "output";
     std::vector<std::string> env;
+    // A tree nobody cannot enter (a clone in root's home): the executable, the
+    // device file and the sanitizer's suppressions go with nobody's home.
+    fs::path runs = program;
+    if (const std::string closed = Closed(program); !closed.empty()) {
+        if (!CopyForNobody(program, home, runs, env)) {
+            ADD_FAILURE() << "nobody cannot run " << program << " (" << closed
+                          << " is closed to others) and the copy for nobody failed";
+            fs::remove_all(home, error);
+            return false;
+        }
+    }
     env.push_back("HOME=" + home.string());
     env.push_back("XDG_RUNTIME_DIR=" + home.string());
     env.push_back(std::string(kChildMark) + "=1");
@@ -124,7 +170,7 @@ bool RunsHereUnprivileged() {
                                          "--regid=" + std::to_string(gid),
                                          "--clear-groups",
                                          "--",
-                                         program.string(),
+                                         runs.string(),
                                          "--gtest_filter=" + name};
         std::vector<char*> argv, envp;
         for (std::string& a : args) argv.push_back(a.data());
