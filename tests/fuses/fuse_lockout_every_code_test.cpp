@@ -214,9 +214,16 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
             slowOscillator = slowOscillator || (v.inside && v.kHz != 0 && v.kHz < 1024);
 
             // from the factory bytes
+            // (the USB AVRs leave it on a crystal: from there as from any
+            // chip on an outside source)
             const bool fromFactory = ClockAsked(c, newWord, c.factory);
-            EXPECT_EQ(fromFactory, riskyNew && (code != factoryCode ||
-                                                slow(ofSource(factoryCode), c.factory) != slowNew));
+            if (ofSource(factoryCode).inside) {
+                EXPECT_EQ(fromFactory,
+                          riskyNew && (code != factoryCode ||
+                                       slow(ofSource(factoryCode), c.factory) != slowNew));
+            } else {
+                EXPECT_EQ(fromFactory, riskyNew && !sameSource(factoryCode, k));
+            }
             asked += fromFactory;
             if (const auto r = ClockRiskOf(c, newWord, c.factory)) {
                 EXPECT_EQ(r->source.empty(), !v.listed) << r->source;
