@@ -141,6 +141,7 @@ ChipSpec tinyX61(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, u
 enum class Clock : uint8_t {
     rc,     // CKSEL 0010: calibrated RC 8 MHz
     rc128,  // and CKSEL 0011: 128 kHz oscillator
+    rc16,   // the RF megas: CKSEL 0010 RC 16 MHz, 0011 128 kHz
 };
 
 struct Row {
@@ -173,7 +174,8 @@ ChipSpec fromRow(const Row& r) {
     c.ckdiv8 = r.ckdiv8;
     c.lockMask = r.lockMask;
     c.ckselHz = {0, 0, 8 * MHz};
-    if (r.clock == Clock::rc128) c.ckselHz[3] = 128 * kHz;
+    if (r.clock != Clock::rc) c.ckselHz[3] = 128 * kHz;
+    if (r.clock == Clock::rc16) c.ckselHz[2] = 16 * MHz;
     // a factory clock from outside (the USB AVRs' crystal): the board has it
     if (c.ckselHz[c.fuseDefault[0] & c.ckselMask & 0x0F] == 0) c.boardClockHz = 8 * MHz;
     // calibration values of the virtual chips, one per oscillator setting

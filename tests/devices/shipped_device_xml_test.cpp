@@ -139,7 +139,7 @@ TEST_F(ShippedDeviceXml, EveryVendoredChipIsListedInClassAndNumberOrder) {
     for (const std::string& chip : vendored) EXPECT_EQ(listed.count(chip), 1u) << chip;
     vendored.insert({"AT89S51", "AT89S52"});
     EXPECT_EQ(listed, vendored);
-    EXPECT_EQ(chips_.size(), 133u);
+    EXPECT_EQ(chips_.size(), 140u);
 
     std::vector<std::string> classes;
     std::vector<std::pair<std::string, std::string>> order;  // class, chip
@@ -423,7 +423,7 @@ TEST_F(ShippedDeviceXml, AgreesWithTheVirtualProgrammersChipTable) {
         }
     }
     EXPECT_EQ(compared, static_cast<int>(chips_.size()));
-    EXPECT_EQ(compared, 133);
+    EXPECT_EQ(compared, 140);
 }
 #endif
 

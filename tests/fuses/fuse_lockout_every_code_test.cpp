@@ -146,9 +146,12 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
             std::string(LORVANE_SOURCE_DIR) + "/tools/devicedb/atdf/" + c.name + ".atdf", atdf));
         const AtdfBitfield* clock = nullptr;
         for (const AtdfBitfield& b : atdf.bitfields) {
+            // ..._CKSEL, or the RF megas' CKSEL_SUT
             const std::string tail = "CKSEL";
-            if (b.reg == "LOW" && b.name.size() >= tail.size() &&
-                b.name.compare(b.name.size() - tail.size(), tail.size(), tail) == 0)
+            if (b.reg == "LOW" &&
+                ((b.name.size() >= tail.size() &&
+                  b.name.compare(b.name.size() - tail.size(), tail.size(), tail) == 0) ||
+                 b.name == "CKSEL_SUT"))
                 clock = &b;
         }
         ASSERT_NE(clock, nullptr);
@@ -263,7 +266,7 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
         }
         ++chipsJudged;
     }
-    EXPECT_EQ(chipsJudged, 131);  // every AVR of the file
+    EXPECT_EQ(chipsJudged, 138);  // every AVR of the file
     EXPECT_GE(codesJudged, 59 * 16);
 }
 

@@ -59,6 +59,7 @@ const Phrase kGlossary[] = {
     {"禁用", "disabled"},
     {"启用", "\\benable"},
     {"输入", "input"},
+    {"收发器振荡器", "Tranceiver Oscillator"},
 };
 
 const std::regex kBitsNamed("\\s*(?:\\(|（|\\[)([A-Z0-9_]+)=([01]+)(?:\\)|）|\\])");

@@ -27,6 +27,7 @@ const std::vector<std::pair<std::string, std::string>>& phraseTable() {
         {"Int. 128kHz RC Osc.", "内部 128kHz RC 振荡器"},
         {"Int. RC Osc.", "内部 RC 振荡器"},
         {"WD. Osc.", "看门狗振荡器"},
+        {"Tranceiver Oscillator", "收发器振荡器"},  // the RF megas' 16 MHz crystal
         {"PLL Clock", "PLL 时钟"},
         {"PLL clock", "PLL 时钟"},
         {"; PLL input: ", "；PLL 输入："},
