@@ -33,6 +33,11 @@ unsigned initval(const AtdfRegister* reg) {
 // AC E0 00 vv satisfies). The TINY form (lock bits in bits 2..1 of the second
 // byte, AC 1111 1ii1) belongs to the first ATtinys, ATtiny12/15; sent to any of
 // these chips it carries a fourth byte of 00 and locks them.
+// avrdude 7.1's configuration differs for the ATtiny26 and ATtiny261/461/861
+// (and their A parts): it writes their lock bits in the second byte (AC 1111
+// 11ii xx xx). Their datasheets' serial programming tables give the fourth
+// byte (ATtiny26: AC 111x xxxx xxxx xxxx 11ii iiii; ATtiny261/461/861: AC E0
+// 00 ii), and the datasheet decides: MEGA.
 std::string lockForm(const std::string& /*name*/) {
     return "MEGA";
 }
