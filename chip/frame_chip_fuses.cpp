@@ -72,7 +72,9 @@ bool USBASPFrm::ReadFuse() {
         if (!lorvane::fuseBytePresent(FuseEnableMask, which)) continue;
         unsigned char value = 0;
         if (!chipRWFuse(lorvane::kFuseRead, which, &value)) {
-            lorvane::ChipErrorBox(*this, ReadError(which));
+            // A programmer that went away is named as such, not as a chip fault.
+            const lorvane::LinkAfterFailure link = lorvane::ReopenAfterFailure(*this);
+            lorvane::ChipErrorBox(*this, lorvane::FailureText(link, ReadError(which)));
             usbaspDisconnect();
             return false;
         }
@@ -98,7 +100,22 @@ bool USBASPFrm::WriteFuseBit() {
     // bytes that would lock the programmer out are sent only after a Yes,
     // judged by the chip on the cable now, not by bytes read earlier from
     // whichever chip was there then.
-    if (!lorvane::ConfirmFuseWrite(*this, lorvane::ReadChipFuses(*this))) {
+    std::optional<uint32_t> chipWord = lorvane::ReadChipFuses(*this);
+    if (!chipWord) {
+        // A programmer or chip that is gone takes no write: no question that
+        // offers one. One that answers again is read once more.
+        const lorvane::LinkAfterFailure link = lorvane::ReopenAfterFailure(*this);
+        if (link != lorvane::LinkAfterFailure::kBack) {
+            const wxString text =
+                lorvane::FailureText(link, wxS("读取芯片当前的熔丝位失败，未写熔丝位！"));
+            lorvane::ChipErrorBox(*this, text);
+            lorvane::ChipStatus(*this, text);
+            usbaspDisconnect();
+            return false;
+        }
+        chipWord = lorvane::ReadChipFuses(*this);
+    }
+    if (!lorvane::ConfirmFuseWrite(*this, chipWord)) {
         lorvane::ChipStatus(*this, wxS("已取消写熔丝位"));
         usbaspDisconnect();
         return false;

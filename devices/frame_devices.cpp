@@ -190,6 +190,11 @@ void USBASPFrm::LoadDevice() {
 
 void USBASPFrm::LoadDeviceInfo(wxString name, bool reset) {
     wxString path = DeviceFilePath(*this);
+    // A reload of the same device (reset false) that the file cannot give
+    // keeps the record the window holds: only a new device's record is lost.
+    const uint8_t heldClass = ChipClass;
+    const bool heldLoaded = DeviceLoaded;
+    const uint8_t heldLockBits = LockBitMask;
     ChipClass = lorvane::kChipNone;
     DeviceLoaded = false;
     LockBitMask = 0;
@@ -215,6 +220,11 @@ void USBASPFrm::LoadDeviceInfo(wxString name, bool reset) {
     lorvane::DeviceFileStatus status =
         lorvane::loadDeviceRecord(DeviceFileBytes(*this), ToUtf8(name), record, onMatch);
     if (!DeviceLoaded && reset) ShowNoDevice(*this);
+    if (!DeviceLoaded && !reset) {
+        ChipClass = heldClass;
+        DeviceLoaded = heldLoaded;
+        LockBitMask = heldLockBits;
+    }
     if (status == lorvane::DeviceFileStatus::kUnreadable) {
         ShowDeviceFileError(this, wxS("加载器件配置信息失败！路径") + ShownFileName(path));
     }
@@ -231,11 +241,12 @@ void USBASPFrm::WxChoice1Selected(wxCommandEvent& /*event*/) {
         return;
     }
     // A device file that became unreadable, or no longer holds the chip chosen,
-    // keeps the device whose record the window holds: the list names it.
+    // keeps the device the window holds (its images, and its record unless a
+    // reload already lost it): the list names it.
     lorvane::DeviceRecord probe;
     const lorvane::DeviceFileStatus status =
         lorvane::loadDeviceRecord(DeviceFileBytes(*this), ToUtf8(text), probe);
-    if (DeviceLoaded && status != lorvane::DeviceFileStatus::kOk) {
+    if (!DeviceName.empty() && status != lorvane::DeviceFileStatus::kOk) {
         WxChoice1->SetStringSelection(DeviceName);
         const wxString path = ShownFileName(DeviceFilePath(*this));
         ShowDeviceFileError(

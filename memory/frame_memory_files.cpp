@@ -83,6 +83,13 @@ FileImage FreshImage(const USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxS
 // and the data the reload watch compares; then says what did not fit.
 void Commit(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path,
             const FileImage& file) {
+    // Nothing of the file fits the memory (an EEPROM file for a chip without
+    // EEPROM): no image holds it, so no path may name it.
+    if (file.loadedLength == 0 && file.bytesBeyond > 0) {
+        HexError(f, wxString::Format(wxS("文件%s超出存储器容量，未载入任何数据！"),
+                                     ShownFileName(path)));
+        return;
+    }
     const bool flash = which == USBASPFrm::FLASH;
     // Copied, not swapped: the view keeps pointing at the same bytes.
     std::vector<unsigned char>& image = flash ? f.FlashBuf : f.EEPROMBuf;

@@ -197,7 +197,7 @@ struct ReadFault {
 TEST_F(FuseFault, AFailedExchangeInAReadIsReportedNotPassedOffAsZero) {
     const ReadFault cases[] = {
         {"unplugged after the low byte", [](auto& b) { b.unplugAfter(kLowByte); },
-         "读高位熔丝失败！", true},
+         "编程器连接中断：读高位熔丝失败！", true},
         {"short reply for the high byte", [](auto& b) { b.shortReplyAt(kLowByte + 1); },
          "读高位熔丝失败！", true},
         {"high byte lost", [](auto& b) { b.timeoutAt(kLowByte + 1); }, "读高位熔丝失败！", true},

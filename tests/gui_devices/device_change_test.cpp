@@ -200,4 +200,26 @@ TEST_F(DeviceChange, AChipTheFileCannotGiveKeepsTheDeviceLoaded) {
     EXPECT_EQ(frame->ChipClass, 3);
 }
 
+// 默认 reloads the device's record; a file that went away gives one box and
+// the window keeps the record, name and images it holds: chip operations go
+// on, and a change the file cannot give renames nothing either.
+TEST_F(DeviceChange, AReloadTheFileCannotGiveKeepsTheRecord) {
+    EditState();
+    std::remove((WorkDir() + "/device.xml").c_str());
+    dialogs.Answer(wxID_OK);
+    Click(frame->WxBtnDefautFuse);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(frame->DeviceLoaded);
+    EXPECT_EQ(frame->ChipClass, 2);
+    EXPECT_EQ(frame->FlashSize, 8192);
+    dialogs.Answer(wxID_OK);
+    Choose(frame->WxChoice1, 1);
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(U8(frame->DeviceName), "DEMO8");
+    EXPECT_EQ(U8(frame->WxChoice1->GetStringSelection()), "DEMO8");
+    EXPECT_EQ(frame->FlashBuf.size(), 8192u);
+    EXPECT_EQ(frame->FlashBuf[5], 0x42);
+    EXPECT_TRUE(frame->DeviceLoaded);
+}
+
 }  // namespace

@@ -280,48 +280,54 @@ TEST_F(Atmega8Warning, TheClockTheChipOnTheCableRunsFromIsNotAsked) {
     EXPECT_EQ(Status(), "写熔丝位成功!");
 }
 
-// When the chip's bytes cannot be read, every write is asked about.
-TEST_F(Atmega8Warning, AFailedReadOfTheChipsBytesIsAsked) {
-    const std::string unread = "读取芯片当前的熔丝位失败，无法确认写入后USBasp能否再访问芯片。";
+// The chip's bytes are read before the write. A read that fails once is
+// read again and the write judged by what the chip holds; a programmer that
+// is gone takes no write, and no question offers one.
+TEST_F(Atmega8Warning, AFailedReadOfTheChipsBytesIsReadAgainOrRefused) {
     const std::string outside =
-        "将把时钟源改为“外部时钟”：写入后芯片须接上相应的晶振、RC元件或外部时钟才会运行，"
+        "将把时钟源由内部振荡器改为“外部时钟”：写入后芯片须接上相应的晶振、RC元件或外部时钟才会运行，"
         "在此之前USBasp无法访问芯片。";
-    const struct {
-        const char* what;
-        uint32_t word;
-        std::string message;
-    } cases[] = {
-        {"harmless bytes", 0xE4C9FF, unread + kAsk},
-        {"an outside clock", 0xE0D9FF, unread + "\n" + outside + kAsk},
-    };
     // the 8 MHz RC: the signature check and the session take their fewest requests
     const Fuses onChip = {0xE4, 0xD9, 0xFF};
     const int lowRead = kReadIdRequests + kSessionRequests + 1;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        bed->setFuses(onChip);
-        ClearBus();
-        bed->shortReplyAt(lowRead);
-        frame->FuseValue = c.word;
-        dialogs.shown.clear();
-        dialogs.Answer(wxID_NO);
-        Click(frame->WxBtnWriteFuse);
-        ASSERT_EQ(dialogs.shown.size(), 1u);
-        EXPECT_EQ(dialogs.shown[0].message, c.message);
-        EXPECT_EQ(dialogs.shown[0].style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
-        EXPECT_EQ(bed->fuses(), onChip);
-        EXPECT_EQ(Status(), "已取消写熔丝位");
-        bed->shortReplyAt(0);
-    }
+
+    // Read again: harmless bytes go without a question.
+    bed->setFuses(onChip);
     ClearBus();
     bed->shortReplyAt(lowRead);
     frame->FuseValue = 0xE4C9FF;
     dialogs.shown.clear();
-    dialogs.Answer(wxID_YES);
     Click(frame->WxBtnWriteFuse);
-    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(bed->fuses(), (Fuses{0xE4, 0xC9, 0xFF}));
     EXPECT_EQ(Status(), "写熔丝位成功!");
+
+    // Read again: an outside clock is asked about as always.
+    bed->setFuses(onChip);
+    ClearBus();
+    bed->shortReplyAt(lowRead);
+    frame->FuseValue = 0xE0D9FF;
+    dialogs.shown.clear();
+    dialogs.Answer(wxID_NO);
+    Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message, outside + kAsk);
+    EXPECT_EQ(bed->fuses(), onChip);
+
+    // The programmer gone after the session: one error box, nothing written.
+    bed->shortReplyAt(0);
+    bed->setFuses(onChip);
+    ClearBus();
+    bed->unplugAfter(lowRead - 1);
+    frame->FuseValue = 0xE0D9FF;
+    dialogs.shown.clear();
+    dialogs.Answer(wxID_OK);
+    Click(frame->WxBtnWriteFuse);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(HasErrorIcon(dialogs.shown[0].style));
+    EXPECT_EQ(dialogs.shown[0].message, "编程器连接中断：读取芯片当前的熔丝位失败，未写熔丝位！");
+    bed->plug();
+    EXPECT_EQ(bed->fuses(), onChip);
 }
 
 // When device.xml no longer gives the clock fields at write time (moved

@@ -417,6 +417,23 @@ TEST_F(FileLoad, RecordsPastTheFlashAreLeftOutWithOneMessage) {
     EXPECT_EQ(Cell(frame->WxGridFlash, 0x7FF, 14), "04");
 }
 
+// A file none of whose bytes lies inside the memory is no load: the image,
+// its path and its label stay those of the file loaded before.
+TEST_F(FileLoad, AFileWhollyPastTheMemoryLoadsNothing) {
+    SelectDevice("ATmega328P");
+    const Bytes code = Pattern(0x40, 9);
+    const std::string first = MakeHex("first.hex", {{0x100, code}});
+    LoadThroughDialog(USBASPFrm::FLASH, first);
+    ASSERT_EQ(frame->FlashDataLen, 0x140);
+    const std::string past = MakeHex("past.hex", {{0x8000, Pattern(0x10, 3)}});
+    LoadThroughDialog(USBASPFrm::FLASH, past, 1);
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().message, "文件" + past + "超出存储器容量，未载入任何数据！");
+    EXPECT_EQ(frame->FlashDataLen, 0x140);
+    EXPECT_EQ(Bytes(frame->FlashBuf.begin() + 0x100, frame->FlashBuf.begin() + 0x140), code);
+    EXPECT_EQ(U8(frame->FlashFilePath), first);
+}
+
 // The label shows a path of up to 38 characters whole, a longer one as its
 // start, ".../" and the file name, 38 characters in all; a name too long to
 // leave room for the start follows the ellipsis alone.

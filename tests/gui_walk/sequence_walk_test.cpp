@@ -16,7 +16,8 @@ constexpr WalkOptions kEverything{};
 constexpr WalkOptions kGoodFiles{true, false, false};
 constexpr WalkOptions kGoodFilesUnlocked{true, true, false};
 constexpr WalkOptions kGoodFilesUnlockedMatching{true, true, true};
-constexpr WalkOptions kSpreadFaults{false, false, false, true};
+constexpr WalkOptions kSpreadFaults{false, false, false, true, true};
+constexpr WalkOptions kFirstActions{false, false, false, false, true};
 
 std::string OptionsName(const WalkOptions& o) {
     std::string name;
@@ -24,6 +25,7 @@ std::string OptionsName(const WalkOptions& o) {
     if (o.unlockedChips) name += "Unlocked";
     if (o.matchingDevice) name += "Matching";
     if (o.spreadFaults) name += "SpreadFaults";
+    if (o.firstActions && !o.spreadFaults) name += "FirstActions";
     return name;
 }
 
@@ -45,6 +47,13 @@ std::string Describe(const WalkFailure& f) {
     return out;
 }
 
+void PrintCounts(const char* title, const ClaimCounts& counts) {
+    long total = 0;
+    for (const auto& [kind, n] : counts) total += n;
+    std::printf("%s: %ld\n", title, total);
+    for (const auto& [kind, n] : counts) std::printf("  %8ld  %s\n", n, kind.c_str());
+}
+
 class SequenceWalk : public WalkTest, public ::testing::WithParamInterface<FixedWalk> {};
 
 TEST_P(SequenceWalk, KeepsThePromiseAtEveryStep) {
@@ -59,8 +68,20 @@ std::string SeedName(const ::testing::TestParamInfo<FixedWalk>& info) {
 }
 
 const FixedWalk kShortWalks[] = {
-    {1, 25, kEverything, ""},
-    {2, 25, kEverything,
+    {1, 30, kEverything, ""},
+    // Windows closed and started again on the same settings: plain, with a
+    // file argument, after the device file was replaced or removed; with the
+    // search field, the save menu, the calibration box and the window's timer.
+    {9, 30, kEverything, ""},
+    {11, 30, kEverything, ""},
+    {14, 30, kEverything, ""},
+    {15, 30, kEverything, ""},
+    {19, 30, kEverything, ""},
+    // Quitting while a run's transfer goes on: Yes, then No in the next window;
+    // No, then Yes.
+    {4001, 30, kEverything, ""},
+    {3023, 30, kEverything, ""},
+    {2, 25, kFirstActions,
      "the 128 kHz oscillator divided by CKDIV8, written unasked: too slow for the slowest SCK"},
     {3, 25, kGoodFiles, ""},
     {4, 25, kGoodFilesUnlockedMatching, ""},
@@ -88,6 +109,7 @@ WalkOptions OptionsFromEnv() {
     o.unlockedChips = EnvNumber("LORVANE_WALK_UNLOCKED", 0) != 0;
     o.matchingDevice = EnvNumber("LORVANE_WALK_MATCHING", 0) != 0;
     o.spreadFaults = EnvNumber("LORVANE_WALK_SPREAD_FAULTS", 0) != 0;
+    o.firstActions = o.spreadFaults || EnvNumber("LORVANE_WALK_FIRST_ACTIONS", 0) != 0;
     return o;
 }
 
@@ -98,6 +120,8 @@ WalkOptions OptionsFromEnv() {
 class SequenceWalkLong : public WalkTest {};
 
 TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
+    // Line by line: a crash must not swallow what was printed before it.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const double minutes = EnvNumber("LORVANE_WALK_MINUTES", 60);
     const int steps = static_cast<int>(EnvNumber("LORVANE_WALK_STEPS", 80));
     const bool verbose = EnvNumber("LORVANE_WALK_VERBOSE", 0) != 0;
@@ -108,7 +132,8 @@ TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
     const auto seconds = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    long totalSteps = 0, totalTicks = 0, unjudged = 0;
+    long totalSteps = 0, totalTicks = 0, restarts = 0;
+    ClaimCounts judged, unjudged;
     int walks = 0;
     std::vector<WalkFailure> failures;
     while (seconds() < minutes * 60) {
@@ -119,9 +144,11 @@ TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
         ++walks;
         totalSteps += out.steps;
         totalTicks += out.ticks;
-        unjudged += out.unjudgedClaims;
-        std::printf("walk %d seed %u: %d steps, %d ticks, %s (%.0f s)\n", walks, seed, out.steps,
-                    out.ticks, out.failure ? "BROKEN" : "ok", seconds());
+        restarts += out.restarts;
+        for (const auto& [kind, n] : out.judged) judged[kind] += n;
+        for (const auto& [kind, n] : out.unjudged) unjudged[kind] += n;
+        std::printf("walk %d seed %u: %d steps, %d ticks, %d restarts, %s (%.0f s)\n", walks, seed,
+                    out.steps, out.ticks, out.restarts, out.failure ? "BROKEN" : "ok", seconds());
         if (out.failure) {
             std::printf("%s", Describe(*out.failure).c_str());
             failures.push_back(*out.failure);
@@ -133,10 +160,11 @@ TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
     }
     const double elapsed = seconds();
     std::printf(
-        "\n%d walks, %ld steps, %ld ticks in %.0f s: %.2f steps/s; %ld write claims left "
-        "unjudged; %zu broken\n",
-        walks, totalSteps, totalTicks, elapsed, totalSteps / std::max(elapsed, 1.0), unjudged,
+        "\n%d walks, %ld steps, %ld ticks, %ld restarts in %.0f s: %.2f steps/s; %zu broken\n",
+        walks, totalSteps, totalTicks, restarts, elapsed, totalSteps / std::max(elapsed, 1.0),
         failures.size());
+    PrintCounts("claims judged", judged);
+    PrintCounts("claims left unjudged", unjudged);
     for (const WalkFailure& f : failures)
         std::printf("  seed %u step %d: %s\n", f.seed, f.step, f.what.c_str());
     EXPECT_TRUE(failures.empty());
@@ -145,12 +173,15 @@ TEST_F(SequenceWalkLong, DISABLED_RandomSeeds) {
 // Replays one walk and prints every step: LORVANE_WALK_SEED and
 // LORVANE_WALK_STEPS.
 TEST_F(SequenceWalkLong, DISABLED_Replay) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const uint32_t seed = static_cast<uint32_t>(EnvNumber("LORVANE_WALK_SEED", 1));
     const int steps = static_cast<int>(EnvNumber("LORVANE_WALK_STEPS", 80));
     const WalkOptions options = OptionsFromEnv();
     const WalkOutcome out = Walk(seed, steps, true, options);
-    std::printf("seed %u: %d steps, %d ticks, %s\n", seed, out.steps, out.ticks,
-                out.failure ? "BROKEN" : "ok");
+    std::printf("seed %u: %d steps, %d ticks, %d restarts, %s\n", seed, out.steps, out.ticks,
+                out.restarts, out.failure ? "BROKEN" : "ok");
+    PrintCounts("claims judged", out.judged);
+    PrintCounts("claims left unjudged", out.unjudged);
     EXPECT_FALSE(out.failure.has_value()) << Describe(*out.failure);
 }
 

@@ -2,6 +2,8 @@
 // the walk's model of the images makes of it.
 #include <wx/treectrl.h>
 
+#include <algorithm>
+
 #include "frame/control_ids.h"
 #include "sequencer/run_steps.h"
 #include "tests/gui_walk/walk_fixture.h"
@@ -35,6 +37,12 @@ const char* MemoryName(USBASPFrm::FlashEEPROM which) {
     return which == USBASPFrm::FLASH ? "flash" : "EEPROM";
 }
 
+// The boxes of `rest` before the lock bits are fuse bits (high, extended).
+bool i8Fuse(const std::vector<wxCheckBox*>& rest, wxCheckBox* box) {
+    const auto at = std::find(rest.begin(), rest.end(), box);
+    return at != rest.end() && at - rest.begin() < 16;
+}
+
 }  // namespace
 
 void WalkTest::RandomAction() {
@@ -45,6 +53,7 @@ void WalkTest::RandomAction() {
     };
     const bool lost = !bed->plugged() || !ChipConnected(*bed);
     const bool lockedOut = !WhyUnreachableNow().empty();
+    const int more = options_.firstActions ? 0 : 1;
     const std::vector<Weighted> acts = {
         {6, &WalkTest::ChooseListedDevice},
         {5 + (lockedOut ? 25 : 0), &WalkTest::SwapChip},
@@ -61,6 +70,12 @@ void WalkTest::RandomAction() {
         {lost ? 25 : 0, &WalkTest::Recover},
         {3, &WalkTest::EditLoadedFile},
         {2, &WalkTest::IdleTicks},
+        {more * 4, &WalkTest::RestartWindow},
+        {more * 2, &WalkTest::TamperDeviceFileNow},
+        {more * 3, &WalkTest::SearchDevice},
+        {more * 2, &WalkTest::SaveGrid},
+        {more * 2, &WalkTest::Calibration},
+        {more * 2, &WalkTest::RealTimer},
     };
     int total = 0;
     for (const Weighted& w : acts) total += w.weight;
@@ -81,7 +96,7 @@ void WalkTest::Tick() {
 }
 
 void WalkTest::ChooseListedDevice() {
-    const std::vector<std::string>& chips = walk::WalkChips();
+    const std::vector<std::string>& chips = Chips();
     ChooseDevice(Chance(0.6) || options_.matchingDevice
                      ? cableChip_
                      : chips[static_cast<size_t>(Uniform(0, chips.size() - 1))]);
@@ -90,21 +105,29 @@ void WalkTest::ChooseListedDevice() {
 void WalkTest::ChooseDevice(const std::string& name) {
     const int index = frame->WxChoice1->FindString(wxString::FromUTF8(name.c_str()), true);
     if (index == wxNOT_FOUND) {
+        // A window started on a device file without it (or none) lacks it.
+        if (noDevices_ || listFromOtherFile_)
+            return Log("choose device " + name + ": not on the list");
         Broken("device " + name + " is not on the list");
         return;
     }
     const wxString before = frame->DeviceName;
     if (index != frame->WxChoice1->GetSelection()) Choose(frame->WxChoice1, index);
     const bool taken = frame->DeviceName != before;
-    // A new device starts with blank images and no files.
-    if (taken) memory_ = {};
+    // A new device starts with blank images and no files, its editor with
+    // the device's defaults: no fuse or lock value the user set.
+    if (taken) {
+        memory_ = {};
+        fuseSet_ = lockSet_ = false;
+    }
     Log("choose device " + name + (taken ? "" : " (kept " + U8(frame->DeviceName) + ")"));
 }
 
 void WalkTest::SwapChip() {
-    const std::vector<std::string>& chips = walk::WalkChips();
+    const std::vector<std::string>& chips = Chips();
     const std::string name =
         Chance(0.5) ? cableChip_ : chips[static_cast<size_t>(Uniform(0, chips.size() - 1))];
+    chipSwapped_ = true;
     bed->replaceChip(name);
     const walk::PluggedChip chip =
         walk::RandomChip(rng_, name, bed->chipState(), !options_.unlockedChips);
@@ -141,6 +164,8 @@ void WalkTest::LoadFile(USBASPFrm::FlashEEPROM which) {
     ClickTool(which == USBASPFrm::FLASH ? ID_WXTBOPENFLASH : ID_WXTBOPENEEPROM);
     if (!nextFile_.empty()) {
         nextFile_.clear();
+        // Without a device record a load is refused before the dialog.
+        if (!frame->DeviceLoaded) return Log("  no device record: no open dialog");
         Broken("the open dialog did not show");
         return;
     }
@@ -148,6 +173,18 @@ void WalkTest::LoadFile(USBASPFrm::FlashEEPROM which) {
 }
 
 void WalkTest::ToggleOptions() {
+    const bool fuseTicked = frame->WxChkFuseBurn->GetValue();
+    const bool lockTicked = frame->WxChkChipLock->GetValue();
+    // Ticking the fuse or lock step in this window asks for the values shown.
+    struct Noted {
+        WalkTest& w;
+        bool fuse, lock;
+        ~Noted() {
+            if (!w.frame) return;
+            if (!fuse && w.frame->WxChkFuseBurn->GetValue()) w.fuseSet_ = true;
+            if (!lock && w.frame->WxChkChipLock->GetValue()) w.lockSet_ = true;
+        }
+    } noted{*this, fuseTicked, lockTicked};
     const std::vector<wxCheckBox*> options = RunOptions(*frame);
     if (Chance(0.3)) {
         for (wxCheckBox* box : options) Toggle(box, Chance(0.5));
@@ -171,11 +208,30 @@ void WalkTest::PressProgram() {
     if (options_.unlockedChips && frame->WxChkChipLock->GetValue())
         Toggle(frame->WxChkChipLock, false);
     Log("press 编程 (" + Ticked(*frame) + ")");
+    const walk::ChipState before = ChipNow();
+    const size_t answers = answered_.size(), boxes = dialogs.shown.size(), heard = heard_.size();
+    startMarks_.push_back(boxes);
+    const std::string label = U8(frame->WxStaProgStatus->GetLabel());
     if (Chance(0.5))
         Click(frame->WxBtnPrograme);
     else
         ClickTool(ID_WXTBPROGRAMING);
-    if (frame->ProgStatus == lorvane::kRunFirstState) runSteps_.clear();
+    AdoptOfferedFiles(answers);
+    const std::string why = WhyRefused();
+    if (frame->ProgStatus == lorvane::kRunFirstState) {
+        runSteps_.clear();
+        runRefused_ = why;
+        runBefore_ = before;
+        runDialogs_ = boxes;
+        runHeard_ = heard;
+        runFirstState_ = lorvane::kRunFirstState;
+        runCompleted_ = false;
+        runFirstTick_ = true;
+        labelBeforeRun_ = label;
+    } else if (!why.empty() && !walk::WhatChanged(before, ChipNow()).empty()) {
+        return Broken("the run had to be refused (" + why + "), yet the chip's " +
+                      walk::WhatChanged(before, ChipNow()) + " changed at its start");
+    }
     if (!inRun_) RunUntilIdle();
 }
 
@@ -189,7 +245,12 @@ void WalkTest::ReadEeprom() {
 
 void WalkTest::ReadBack(USBASPFrm::FlashEEPROM which) {
     Log(std::string("read back ") + MemoryName(which));
+    startMarks_.push_back(dialogs.shown.size());
     ClickTool(which == USBASPFrm::FLASH ? ID_WXTBREADFLASH : ID_WXTBREADEEPROM);
+    if (frame->ProgStatus != 0) {
+        runFirstState_ = frame->ProgStatus;
+        runRefused_.clear();
+    }
     RunUntilIdle();
 }
 
@@ -210,6 +271,12 @@ void WalkTest::OneShot() {
     const Button* b = &buttons[Uniform(0, static_cast<int>(std::size(buttons)) - 1)];
     if (options_.unlockedChips && b->button == frame->WxBtnWriteLockBit) b = &buttons[7];
     Log(std::string("press ") + b->name);
+    // Writing what the editor shows, or the defaults, is the user's choice.
+    if (b->button == frame->WxBtnWriteFuse || b->tool == ID_WXTBWRITEFUSE ||
+        b->button == frame->WxBtnDefautFuse)
+        fuseSet_ = true;
+    if (b->button == frame->WxBtnWriteLockBit) lockSet_ = true;
+    startMarks_.push_back(dialogs.shown.size());
     if (b->button != nullptr)
         Click(b->button);
     else
@@ -235,10 +302,13 @@ void WalkTest::FlipFuseBits() {
         if (!box->IsEnabled() || !box->IsShown()) continue;
         Toggle(box, !box->GetValue());
         flipped += " [" + BoxName(box) + "]";
+        (&from == &low || i8Fuse(rest, box) ? fuseSet_ : lockSet_) = true;
     }
     Log("flip fuse bits:" + (flipped.empty() ? std::string(" none enabled") : flipped));
     if (!inRun_ && Chance(0.4)) {
         Log("press 写熔丝");
+        fuseSet_ = true;
+        startMarks_.push_back(dialogs.shown.size());
         Click(frame->WxBtnWriteFuse);
     }
 }
@@ -259,11 +329,28 @@ void WalkTest::ChooseGuideOption() {
         options.push_back(c);
     if (options.empty()) return Log("guide: field without options");
     const wxTreeItemId option = options[static_cast<size_t>(Uniform(0, options.size() - 1))];
-    Log("guide: " + U8(tree->GetItemText(field)) + " = " + U8(tree->GetItemText(option)));
+    // The cursor onto the option (what the arrow keys do: it only reads),
+    // then, mostly, Return on it: the choice.
+    const bool choose = options_.firstActions || Chance(0.85);
+    Log("guide: " + U8(tree->GetItemText(field)) + " = " + U8(tree->GetItemText(option)) +
+        (choose ? "" : " (cursor only)"));
+    const uint32_t fusesBefore = frame->FuseValue;
+    const uint8_t lockBefore = frame->LockValue;
     if (tree->IsSelected(option)) tree->Unselect();
     tree->SelectItem(option);
+    if (frame->FuseValue != fusesBefore || frame->LockValue != lockBefore)
+        return Broken(
+            "moving the cursor onto an option of the guided tree changed the fuse or "
+            "lock value");
+    if (choose) {
+        fuseSet_ = lockSet_ = true;
+        wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, option);
+        tree->GetEventHandler()->ProcessEvent(activated);
+    }
     if (!inRun_ && Chance(0.4)) {
         Log("press 写熔丝");
+        fuseSet_ = true;
+        startMarks_.push_back(dialogs.shown.size());
         Click(frame->WxBtnWriteFuse);
     }
 }

@@ -59,8 +59,9 @@ void RandomContents(std::mt19937& rng, std::vector<uint8_t>& memory) {
 }  // namespace
 
 const std::vector<std::string>& WalkChips() {
-    static const std::vector<std::string> chips = {"ATmega328P", "ATmega8",    "ATtiny13",
-                                                   "ATtiny85",   "ATmega2560", "AT89S52"};
+    static const std::vector<std::string> chips = {
+        "ATmega328P", "ATmega8", "ATtiny13", "ATtiny85", "ATmega2560",
+        "AT89S52",    "AT89S51", "ATmega16", "ATmega32", "ATmega1280"};
     return chips;
 }
 
@@ -85,6 +86,18 @@ std::string WhyUnreachable(const ChipSpec& spec, const ChipState& state, uint32_
         return "clock too slow: the chip follows SCK up to " + std::to_string(maxSckHz) +
                " Hz, the slowest tried is " + std::to_string(SlowestSckHz()) + " Hz";
     return std::string();
+}
+
+std::string WhatChanged(const ChipState& before, const ChipState& now) {
+    std::string out;
+    const auto add = [&](bool changed, const char* what) {
+        if (changed) out += (out.empty() ? "" : ", ") + std::string(what);
+    };
+    add(before.flash != now.flash, "flash");
+    add(before.eeprom != now.eeprom, "EEPROM");
+    add(before.fuses != now.fuses, "fuses");
+    add(before.lock != now.lock, "lock byte");
+    return out;
 }
 
 bool WriteLocked(const ChipSpec& spec, uint8_t lock) {

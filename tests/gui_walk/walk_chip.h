@@ -28,6 +28,9 @@ const ChipSpec& SpecOf(const std::string& chip);
 // `maxSckHz`: the fastest SCK the chip follows with its present clock.
 std::string WhyUnreachable(const ChipSpec& spec, const ChipState& state, uint32_t maxSckHz);
 
+// What of the chip changed from `before` to `now` ("flash", "fuses"...), or empty.
+std::string WhatChanged(const ChipState& before, const ChipState& now);
+
 bool WriteLocked(const ChipSpec& spec, uint8_t lock);
 bool ReadLocked(const ChipSpec& spec, uint8_t lock);
 bool FuseProgrammed(const lorvane::emu::FuseBit& bit, const ChipState& state);

@@ -30,7 +30,24 @@ enum class Claim {
     EepromVerified,
     FlashRead,
     EepromRead,
+    Reset,
 };
+
+const char* ClaimName(Claim c) {
+    static const char* const names[] = {
+        "same signature", "erase",       "fuse write",   "fuse read",
+        "lock write",     "lock read",   "calibration",  "flash blank",
+        "EEPROM blank",   "flash write", "EEPROM write", "flash verify",
+        "EEPROM verify",  "flash read",  "EEPROM read",  "reset"};
+    return names[static_cast<int>(c)];
+}
+
+// Texts that hold 成功 or 完成 without claiming success.
+bool NoSuccessClaim(const std::string& t) {
+    for (const char* part : {"未成功", "未完成", "完成后", "完成进度", "不成功"})
+        if (t.find(part) != std::string::npos) return true;
+    return t == "编程操作完成！";
+}
 
 // The texts that claim something of the chip, as the window writes them in
 // the status bar, the step label or a box.
@@ -49,6 +66,7 @@ const std::vector<std::pair<std::string, Claim>>& ClaimTexts() {
         {"校验EEPROM成功", Claim::EepromVerified},   {"校验EEPROM...成功", Claim::EepromVerified},
         {"读Flash完成", Claim::FlashRead},           {"读Flash...完成", Claim::FlashRead},
         {"读EEPROM完成", Claim::EepromRead},         {"读EEPROM...完成", Claim::EepromRead},
+        {"目标单片机复位完成", Claim::Reset},
     };
     return texts;
 }
@@ -62,7 +80,28 @@ void WalkTest::CheckClaims(const std::vector<std::string>& texts) {
             if (t == text) claims.insert(claim);
     for (Claim c : claims) {
         if (IsBroken()) return;
+        if (noDevices_)
+            return Broken(std::string("no device record is loaded, yet the window claims a ") +
+                          ClaimName(c));
+        long unjudged = 0;
+        for (const auto& [kind, n] : unjudged_) unjudged += n;
         JudgeClaim(static_cast<int>(c));
+        long after = 0;
+        for (const auto& [kind, n] : unjudged_) after += n;
+        if (after == unjudged) CountJudged(ClaimName(c));
+    }
+}
+
+void WalkTest::CheckUnknownSuccess(const std::vector<std::string>& texts) {
+    for (const std::string& t : texts) {
+        if (IsBroken()) return;
+        if (t.find("成功") == std::string::npos && t.find("完成") == std::string::npos) continue;
+        if (NoSuccessClaim(t)) continue;
+        bool known = false;
+        for (const auto& [text, claim] : ClaimTexts()) known = known || t == text;
+        if (!known)
+            Broken("a success worded as no claim the walk knows: \"" + t +
+                   "\" (each success text must be one whose claim is judged)");
     }
 }
 
@@ -77,7 +116,13 @@ void WalkTest::JudgeClaim(int claimIndex) {
     // Reads of another AVR wrap round its smaller memory, as the chip does.
     const bool readable =
         rightChip || (device != nullptr && avr && device->family == ChipFamily::Avr);
+    const std::string name = ClaimName(claim);
+    const auto unjudged = [&](const char* why) { CountUnjudged(name + ": " + why); };
+    const bool s51 =
+        spec.family == ChipFamily::S51 || (device != nullptr && device->family == ChipFamily::S51);
     switch (claim) {
+        case Claim::Reset:
+            return unjudged("not seen on the chip");
         case Claim::SameId:
             if (device == nullptr || chip.signature != device->signature)
                 Broken("\"目标芯片ID与选定MCU相同!\" but the chip on the cable is " + spec.name +
@@ -100,20 +145,40 @@ void WalkTest::JudgeClaim(int claimIndex) {
         }
         case Claim::FusesWritten:
         case Claim::FusesRead:
-            if (avr) JudgeFuses(claim == Claim::FusesWritten);
-            return;
-        case Claim::LockWritten:
-            if (avr && (chip.lock & ~frame->LockValue & spec.lockMask) != 0)
+            if (s51)
+                return Broken(std::string("a fuse ") +
+                              (claim == Claim::FusesWritten ? "write" : "read") +
+                              " reported success on " + (device ? device->name : spec.name) +
+                              ", which has no fuse bytes");
+            if (claim == Claim::FusesRead) fuseSet_ = true;
+            return JudgeFuses(claim == Claim::FusesWritten);
+        case Claim::LockWritten: {
+            // The window judges "locks nothing" by the selected device's lock
+            // bits; the chip on the cable holds what its own take.
+            const uint8_t deviceMask = device ? device->lockMask : spec.lockMask;
+            if (deviceMask != 0 && (frame->LockValue & deviceMask) == deviceMask)
+                return Broken("a lock write reported success, but the lock byte " +
+                              Hex2(frame->LockValue) + " locks nothing");
+            const uint8_t mask = spec.lockMask;
+            if (!avr) return unjudged("lock bits of an AT89S5x");
+            // Lock bits only ever get programmed: the chip holds what it held
+            // and what was written, no more and no less.
+            const uint8_t want = static_cast<uint8_t>(tickBefore_.lock & frame->LockValue & mask);
+            if ((chip.lock & mask) != want)
                 Broken("a lock write reported success, but the chip's lock byte is " +
-                       Hex2(chip.lock) + " and the window holds " + Hex2(frame->LockValue));
+                       Hex2(chip.lock) + " where it held " + Hex2(tickBefore_.lock) +
+                       " and the window wrote " + Hex2(frame->LockValue));
             return;
+        }
         case Claim::LockRead:
-            if (avr && frame->LockValue != static_cast<uint8_t>(chip.lock | ~spec.lockMask))
+            lockSet_ = true;
+            if (!avr) return unjudged("lock bits of an AT89S5x");
+            if (frame->LockValue != static_cast<uint8_t>(chip.lock | ~spec.lockMask))
                 Broken("\"读锁定位成功!\" but the window holds " + Hex2(frame->LockValue) +
                        " and the chip " + Hex2(chip.lock));
             return;
         case Claim::Calibration: {
-            if (!avr || chip.calibration.empty()) return;
+            if (!avr || chip.calibration.empty()) return unjudged("no calibration bytes");
             wxTextCtrl* fields[4] = {frame->WxEdit_1M_Cali, frame->WxEdit_2M_Cali,
                                      frame->WxEdit_4M_Cali, frame->WxEdit_8M_Cali};
             for (size_t i = 0; i < 4; ++i) {
@@ -127,7 +192,7 @@ void WalkTest::JudgeClaim(int claimIndex) {
         }
         case Claim::FlashBlank:
         case Claim::EepromBlank: {
-            if (!readable) return void(++unjudged_);
+            if (!readable) return unjudged("another chip on the cable");
             const bool flash = claim == Claim::FlashBlank;
             const Bytes visible =
                 flash ? walk::VisibleFlash(spec, chip) : walk::VisibleEeprom(spec, chip);
@@ -142,18 +207,26 @@ void WalkTest::JudgeClaim(int claimIndex) {
         }
         case Claim::FlashWritten:
         case Claim::EepromWritten:
-            if (!rightChip) return void(++unjudged_);
-            return JudgeWrite(claim == Claim::FlashWritten ? USBASPFrm::FLASH : USBASPFrm::EEPROM);
         case Claim::FlashVerified:
-        case Claim::EepromVerified:
-            if (!rightChip) return void(++unjudged_);
-            return JudgeVerify(claim == Claim::FlashVerified ? USBASPFrm::FLASH
-                                                             : USBASPFrm::EEPROM);
+        case Claim::EepromVerified: {
+            const auto which = claim == Claim::FlashWritten || claim == Claim::FlashVerified
+                                   ? USBASPFrm::FLASH
+                                   : USBASPFrm::EEPROM;
+            // Sending nothing is not a write, reading nothing not a verify.
+            if (NothingLoaded(which))
+                return Broken("\"" + name + "\" reported done, but no " +
+                              (which == USBASPFrm::FLASH ? "flash" : "EEPROM") + " file is loaded");
+            if (!rightChip) return unjudged("another chip on the cable");
+            if (claim == Claim::FlashWritten || claim == Claim::EepromWritten)
+                return JudgeWrite(which);
+            return JudgeVerify(which);
+        }
         case Claim::FlashRead:
         case Claim::EepromRead:
             if (!readable) {
-                ++unjudged_;
+                unjudged("another chip on the cable");
                 memory_[claim == Claim::FlashRead ? 0 : 1].lastRead.reset();
+                memory_[claim == Claim::FlashRead ? 0 : 1].readUnknown = true;
                 return;
             }
             return JudgeRead(claim == Claim::FlashRead ? USBASPFrm::FLASH : USBASPFrm::EEPROM);
@@ -189,7 +262,9 @@ void WalkTest::JudgeWrite(USBASPFrm::FlashEEPROM which) {
     const Memory& m = memory_[which];
     const walk::ChipSpec& spec = CableSpec();
     const walk::ChipState chip = ChipNow();
-    if (!m.beforeWrite) return void(++unjudged_);
+    const std::string kind =
+        std::string(which == USBASPFrm::FLASH ? "flash" : "EEPROM") + " write: ";
+    if (!m.beforeWrite) return CountUnjudged(kind + "no chip state from the write's start");
     const Bytes image = walk::ImageOf(m.loaded, MemorySize(which));
     const uint32_t extent = m.loaded ? m.loaded->extent : 0;
     const walk::ChipState& before = *m.beforeWrite;
@@ -197,10 +272,11 @@ void WalkTest::JudgeWrite(USBASPFrm::FlashEEPROM which) {
     const Bytes& now = which == USBASPFrm::FLASH ? chip.flash : chip.eeprom;
     // A write can only clear flash bits and does nothing to a locked chip:
     // over such memory the claim is left unjudged.
-    if (walk::WriteLocked(spec, before.lock)) return void(++unjudged_);
+    if (walk::WriteLocked(spec, before.lock)) return CountUnjudged(kind + "a write-locked chip");
     if (which == USBASPFrm::FLASH)
         for (uint32_t a = 0; a < extent; ++a)
-            if ((was[a] & image[a]) != image[a]) return void(++unjudged_);
+            if ((was[a] & image[a]) != image[a])
+                return CountUnjudged(kind + "flash bits a write cannot set");
     for (uint32_t a = 0; a < extent; ++a)
         if (now[a] != image[a])
             return Broken(std::string(which == USBASPFrm::FLASH ? "flash" : "EEPROM") +
@@ -235,6 +311,7 @@ void WalkTest::JudgeRead(USBASPFrm::FlashEEPROM which) {
     for (size_t a = 0; a < expected.size() && !visible.empty(); ++a)
         expected[a] = visible[a % visible.size()];
     memory_[which].lastRead = expected;
+    memory_[which].readUnknown = false;
     wxGrid* grid = which == USBASPFrm::FLASH ? frame->WxGridFlash : frame->WxGridEEPROM;
     const long at = walk::FirstDifference(walk::ViewBytes(grid), expected);
     if (at >= 0)

@@ -265,6 +265,8 @@ void WriteContents(std::mt19937& rng, ImageFile& f, FileKind kind, uint32_t size
     f.loads = kind == FileKind::Hex || kind == FileKind::HexNoEnd || kind == FileKind::HexPastEnd;
     if (!f.loads) return;
     for (const Record& r : blocks) Store(f, r.address, r.data);
+    // Nothing inside the memory (a HEX file for an 8051's EEPROM) is no load.
+    if (f.extent == 0 && f.dropsBytes) f.loads = false;
 }
 
 FileKind AnyKind(std::mt19937& rng, uint32_t size) {

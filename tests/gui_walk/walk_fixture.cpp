@@ -3,6 +3,8 @@
 #include <wx/filedlg.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "usbasp/usbasp.h"
 
@@ -45,14 +47,22 @@ int WalkTest::PathSetter::Enter(wxDialog* dialog) {
 void WalkTest::SetUp() {
     ChipFrameTest::SetUp();
     if (HasFatalFailure()) return;
+    {
+        std::ifstream in(WorkDir() + "/device.xml", std::ios::binary);
+        deviceFileText_.assign(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+    }
+    deviceFileState_ = 0;
     // Registered after the answerer, so asked before it.
     pathSetter_ = std::make_unique<PathSetter>(nextFile_);
     pathSetter_->Register();
-    // The walk delivers the ticks itself.
-    frame->WxTimer_sys->Stop();
+    AfterStart();
     dialogs.shown.clear();
     dialogs.whileShown = [this](const ShownDialog& d) {
         int id = wxID_OK;
+        // With the window's own timer running, its ticks arrive while the
+        // box is up, as a real box's event loop delivers them.
+        if (realTimer_) YieldFor(150);
         if (d.className == "wxFileDialog") {
             id = nextFile_.empty() ? wxID_CANCEL : wxID_OK;
             if (pathSetter_ && pathSetter_->failed)
@@ -72,6 +82,7 @@ void WalkTest::SetUp() {
 }
 
 void WalkTest::TearDown() {
+    StopListening();
     dialogs.whileShown = nullptr;
     if (pathSetter_) pathSetter_->Unregister();
     pathSetter_.reset();
@@ -103,7 +114,14 @@ WalkOutcome WalkTest::Walk(uint32_t seed, int steps, bool verbose, WalkOptions o
     answerRng_.seed(seed ^ 0x5bd1e995u);
     runRng_.seed(seed ^ 0x9e3779b9u);
     verbose_ = verbose;
-    ticks_ = unjudged_ = 0;
+    ticks_ = 0;
+    restarts_ = 0;
+    judged_.clear();
+    unjudged_.clear();
+    heard_.clear();
+    fuseSet_ = lockSet_ = false;
+    runRefused_.clear();
+    realTimer_ = false;
     failure_.reset();
     recent_.clear();
     memory_ = {};
@@ -123,7 +141,9 @@ WalkOutcome WalkTest::Walk(uint32_t seed, int steps, bool verbose, WalkOptions o
         out.steps = step_;
     }
     out.ticks = ticks_;
-    out.unjudgedClaims = unjudged_;
+    out.restarts = restarts_;
+    out.judged = judged_;
+    out.unjudged = unjudged_;
     out.failure = failure_;
     // What a fault left behind must not reach the next walk.
     bed->unplugAfter(0);
@@ -140,6 +160,12 @@ uint32_t WalkTest::MemorySize(USBASPFrm::FlashEEPROM which) const {
 
 const walk::ChipSpec* WalkTest::SelectedSpec() const {
     return lorvane::emu::findChip(U8(frame->DeviceName));
+}
+
+const std::vector<std::string>& WalkTest::Chips() const {
+    static const std::vector<std::string> first(walk::WalkChips().begin(),
+                                                walk::WalkChips().begin() + 6);
+    return options_.firstActions ? first : walk::WalkChips();
 }
 
 const walk::ChipSpec& WalkTest::CableSpec() const {

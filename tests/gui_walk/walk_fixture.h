@@ -7,10 +7,23 @@
 //  - a chip the programmer can no longer reach got there by a fuse write
 //    that a question (default No) announced and a Yes allowed;
 //  - a programmer that went away is not reported as a chip fault;
+//  - no write or verify is claimed over a memory with nothing loaded, no
+//    erase or write happens in a run that had to be refused (nothing loaded
+//    for a ticked step, no device record), no success is worded in a way
+//    the walk does not know, and every text an action shows is judged, not
+//    only the last;
+//  - the failed-steps box names exactly the steps that failed, a failure
+//    text comes with a box, the lock byte holds what was written;
+//  - fuses and lock bits change only when the user set, read or wrote them
+//    in this window (a restarted window has set none);
+//  - quitting while a run goes on asks first, and a write cut off says so;
 //  - no crash, no hang (every pump has a time limit), no leak.
 // The walker's actions are in walk_actions.cpp and walk_runs.cpp (ticks),
-// the checks in walk_oracle.cpp and walk_claims.cpp (success texts), the
-// files it loads in walk_files.cpp, the chips it plugs in in walk_chip.cpp.
+// walk_restarts.cpp (closing and starting the window, the device file and
+// the settings file) and walk_controls.cpp (search field, save menu,
+// calibration, the window's own timer); the checks in walk_oracle.cpp and
+// walk_claims.cpp (success texts), the files it loads in walk_files.cpp,
+// the chips it plugs in in walk_chip.cpp.
 #pragma once
 
 #include <array>
@@ -33,10 +46,15 @@ struct WalkFailure {
     std::vector<std::string> recent;  // the last steps, oldest first
 };
 
+// Claims counted by kind: judged against the chip, or left unjudged (a
+// write over memory a write cannot change, a read of another chip...).
+using ClaimCounts = std::map<std::string, long>;
+
 struct WalkOutcome {
     int steps = 0;
     int ticks = 0;
-    int unjudgedClaims = 0;  // write claims over memory a write cannot change
+    int restarts = 0;  // windows closed and started again on the same settings
+    ClaimCounts judged, unjudged;
     std::optional<WalkFailure> failure;
 };
 
@@ -48,6 +66,10 @@ struct WalkOptions {
     // Faults placed as the first walks placed them (most among the first 40
     // requests, the rest up to 600), which the walks they found replay with.
     bool spreadFaults = false;
+    // Only the actions and chips the first walks had (no restarts, no device
+    // or settings file changes, no search, save, calibration or timer, six
+    // chips), so that the walks they found replay step for step.
+    bool firstActions = false;
 };
 
 class WalkTest : public ChipFrameTest {
@@ -82,6 +104,31 @@ protected:
     void Recover();
     void EditLoadedFile();
     void IdleTicks();
+    // --- restarts and the world around the window (walk_restarts.cpp) ----------
+    // Closes the window (退出, the close box, or during a transfer) and
+    // starts a new one on the same settings folder, at times after the
+    // device file or the settings file changed, at times with a file argument.
+    void RestartWindow();
+    // Closes the window; afterwards FrameAlive() says whether it stayed.
+    void CloseWindow(bool viaExitTool);
+    bool Closing() const;
+    void StartWindow(const std::string& startFile);
+    // What the walk attaches to each new window: no timer of its own, the
+    // text listeners; and what the model forgets with the old window.
+    void AfterStart();
+    void TamperDeviceFile(int how);
+    void TamperDeviceFileNow();
+    void CorruptSettingsFile();
+    // 退出 or the close box while a transfer runs (from RunUntilIdle).
+    void QuitDuringTransfer();
+    // --- other controls (walk_controls.cpp) ----------------------------------------
+    void SearchDevice();
+    void SaveGrid();
+    void Calibration();
+    void RealTimer();
+    void TimerEvent(wxTimerEvent& event);
+    void ListenToTexts();
+    void StopListening();
     // A run or read-back ticked until it is back in state 0, with the checks
     // after every tick and, now and then, a user action between two steps.
     void RunUntilIdle();
@@ -106,14 +153,34 @@ protected:
     void CheckReach();
     void CheckLostProgrammer();
     void CheckRunStep(const std::vector<std::string>& texts);
-    // What the window says now (status field 0, step label) and the boxes
-    // shown since `from`.
-    std::vector<std::string> TextsSince(size_t from) const;
+    void CheckFailureList(const std::string& message);
+    void CheckUnsetChanges(const walk::ChipState& before, const char* when);
+    void CheckRefusedRun();
+    void CheckErrorBox(size_t dialogsFrom, size_t heardFrom);
+    void CheckUnknownSuccess(const std::vector<std::string>& texts);
+    void CheckQuestions(size_t dialogsFrom);
+    // Where each start of an operation in the present action began (a
+    // count of boxes shown).
+    std::vector<size_t> startMarks_;
+    std::string labelBeforeRun_;
+    bool runFirstTick_ = false;
+    void CountJudged(const std::string& kind) { ++judged_[kind]; }
+    void CountUnjudged(const std::string& kind) { ++unjudged_[kind]; }
+    // Whether the run about to start must be refused: no device record, or a
+    // ticked write or verify step whose memory has nothing loaded.
+    std::string WhyRefused() const;
+    bool NothingLoaded(USBASPFrm::FlashEEPROM which) const;
+    // A Yes to the question offering the remembered file loads it.
+    void AdoptOfferedFiles(size_t answersFrom);
+    // Every text the window showed since the marks (status field 0 and step
+    // label, each as it was set, and what they hold now) and the boxes.
+    std::vector<std::string> TextsSince(size_t dialogsFrom, size_t heardFrom) const;
 
     // --- the model --------------------------------------------------------------
     struct Memory {
-        std::optional<walk::ImageFile> loaded;       // the file whose bytes the image holds
-        std::optional<walk::Bytes> lastRead;         // what the last read-back showed
+        std::optional<walk::ImageFile> loaded;  // the file whose bytes the image holds
+        std::optional<walk::Bytes> lastRead;    // what the last read-back showed
+        bool readUnknown = false;  // the last read-back was of a chip the walk cannot read for it
         std::optional<walk::ChipState> beforeWrite;  // the chip when its write started
     };
     struct Answered {
@@ -126,6 +193,7 @@ protected:
     };
     uint32_t MemorySize(USBASPFrm::FlashEEPROM which) const;
     const walk::ChipSpec* SelectedSpec() const;
+    const std::vector<std::string>& Chips() const;
     const walk::ChipSpec& CableSpec() const;
     walk::ChipState ChipNow() const { return bed->chipState(); }
     std::string WhyUnreachableNow() const;
@@ -144,7 +212,37 @@ protected:
     int step_ = 0;
     int ticks_ = 0;
     int serial_ = 0;
-    int unjudged_ = 0;
+    ClaimCounts judged_, unjudged_;
+    int restarts_ = 0;
+    // Fuse and lock values the user set, read or wrote in this window; a
+    // restored window has set none.
+    bool fuseSet_ = false, lockSet_ = false;
+    // No device list in this window (no usable device file at its start).
+    bool noDevices_ = false;
+    // The device file in the working folder: 0 in place, 1 removed, 2
+    // damaged, 3 without the chip selected when it was replaced.
+    int deviceFileState_ = 0;
+    // The window's device list was read from a file other than the shipped one.
+    bool listFromOtherFile_ = false;
+    std::string deviceFileText_;
+    // The chip when the present action, and the present tick, began.
+    walk::ChipState actionBefore_, tickBefore_;
+    bool chipSwapped_ = false;
+    // The run under way: why it had to be refused (empty: it may run), the
+    // chip when it was asked for, where its boxes and texts begin.
+    std::string runRefused_;
+    walk::ChipState runBefore_;
+    size_t runDialogs_ = 0, runHeard_ = 0;
+    uint8_t runFirstState_ = 0;
+    bool runCompleted_ = false;
+    // Every text set in status field 0 and the step label, in order.
+    std::vector<std::string> heard_;
+    unsigned long statusSignal_ = 0, labelSignal_ = 0;
+    void* statusObject_ = nullptr;
+    void* labelObject_ = nullptr;
+    bool realTimer_ = false;
+    int tickDepth_ = 0;
+    int saves_ = 0;
     bool verbose_ = false;
     wxStopWatch watch_;
     WalkOptions options_;
@@ -176,6 +274,11 @@ protected:
     std::unique_ptr<PathSetter> pathSetter_;
     // Marks where the present action and tick began.
     size_t actionDialogs_ = 0, actionAnswers_ = 0, tickDialogs_ = 0;
+    size_t actionHeard_ = 0, tickHeard_ = 0;
+    // Texts and boxes up to these have had their claims judged.
+    size_t judgedHeard_ = 0, judgedDialogs_ = 0;
+    void JudgeNewTexts(bool withShown);
+    void EndOfRun();
     int actionTicks_ = 0;
     std::string unreachableBefore_;
     bool pluggedBefore_ = true;

@@ -48,7 +48,8 @@ void WalkTest::IdleTicks() {
             const auto which =
                 a.dialog.message.rfind("Flash", 0) == 0 ? USBASPFrm::FLASH : USBASPFrm::EEPROM;
             Memory& m = memory_[which];
-            if (!m.loaded) continue;
+            // Without a device record the reload is refused like any load.
+            if (!m.loaded || !frame->DeviceLoaded) continue;
             const walk::ImageFile& now = onDisk_[m.loaded->path()];
             if (now.loads) m.loaded = now;
         }
@@ -72,6 +73,14 @@ void WalkTest::RunUntilIdle() {
             ActionBetweenSteps();
             if (frame->ProgStatus == 0) break;
         }
+        // Quitting while a step waits for its transfer (or just after it).
+        if (!options_.firstActions && lorvane::waitsForTransfer(step.work) &&
+            std::bernoulli_distribution(0.03)(runRng_)) {
+            std::swap(rng_, runRng_);
+            QuitDuringTransfer();
+            std::swap(rng_, runRng_);
+            if (IsBroken() || frame->ProgStatus == 0) break;
+        }
         const uint8_t before = frame->ProgStatus;
         BeforeTick();
         Tick();
@@ -86,8 +95,8 @@ void WalkTest::RunUntilIdle() {
 void WalkTest::ActionBetweenSteps() {
     inRun_ = true;
     std::swap(rng_, runRng_);
-    const size_t mark = dialogs.shown.size();
     BeforeTick();
+    const size_t mark = dialogs.shown.size(), heard = heard_.size();
     switch (Uniform(0, 6)) {
         case 0:
             LoadFile(Chance(0.7) ? USBASPFrm::FLASH : USBASPFrm::EEPROM);
@@ -113,6 +122,8 @@ void WalkTest::ActionBetweenSteps() {
     }
     std::swap(rng_, runRng_);
     inRun_ = false;
-    CheckClaims(TextsSince(mark));
+    const std::vector<std::string> texts = TextsSince(mark, heard);
+    CheckClaims(texts);
+    CheckUnknownSuccess(texts);
     CheckImages();
 }
