@@ -18,7 +18,8 @@ ChipState freshState(const ChipSpec& spec) {
     return s;
 }
 
-Chip::Chip(const ChipSpec& spec) : spec_(spec), state_(freshState(spec)) {}
+Chip::Chip(const ChipSpec& spec)
+    : spec_(spec), state_(freshState(spec)), externalHz_(spec.boardClockHz) {}
 
 std::unique_ptr<Chip> makeChip(const ChipSpec& spec) {
     if (spec.family == ChipFamily::S51) return std::make_unique<S51Chip>(spec);

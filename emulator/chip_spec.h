@@ -34,6 +34,9 @@ struct ChipSpec {
     // for each CKSEL value, 0 where the choice needs an external crystal or clock.
     uint8_t ckselMask = 0x0F;
     std::array<uint32_t, 16> ckselHz{};
+    // The crystal the chip's board carries, 0 = none: the USB AVRs leave the
+    // factory running from one, and their boards have it.
+    uint32_t boardClockHz = 0;
     uint8_t lockMask = 0x3F;  // lock bits that exist
     // The first ATtinys (ATtiny12/15) take their two lock bits in bits 2..1 of
     // the second instruction byte (AC 1111 1ii1) and return them in bits 2..1

@@ -137,6 +137,54 @@ ChipSpec tinyX61(const char* name, std::array<uint8_t, 3> sig, uint32_t flash, u
     return c;
 }
 
+// The chips written from a second source by scripts/emulator-chip-rows.
+enum class Clock : uint8_t {
+    rc,     // CKSEL 0010: calibrated RC 8 MHz
+    rc128,  // and CKSEL 0011: 128 kHz oscillator
+    rc16,   // the RF megas: CKSEL 0010 RC 16 MHz, 0011 128 kHz
+};
+
+struct Row {
+    const char* name;
+    std::array<uint8_t, 3> sig;
+    uint32_t flash;
+    uint16_t page, eeprom;
+    uint8_t epage;
+    bool epageWrite;
+    std::array<uint8_t, 3> fuseMask, fuseDefault;
+    FuseBit spien, eesave, rstdisbl, dwen, ckdiv8;
+    uint8_t lockMask;
+    uint8_t calibrationBytes;
+    Clock clock;
+    std::array<uint32_t, 4> waits;  // erase, flash page, EEPROM, fuse
+};
+
+const Row kRows[] = {
+#include "emulator/chip_rows.inc"
+};
+
+ChipSpec fromRow(const Row& r) {
+    ChipSpec c = avrMemories(r.name, r.sig, r.flash, r.page, r.eeprom, r.epage, r.epageWrite);
+    c.fuseMask = r.fuseMask;
+    c.fuseDefault = r.fuseDefault;
+    c.spien = r.spien;
+    c.eesave = r.eesave;
+    c.rstdisbl = r.rstdisbl;
+    c.dwen = r.dwen;
+    c.ckdiv8 = r.ckdiv8;
+    c.lockMask = r.lockMask;
+    c.ckselHz = {0, 0, 8 * MHz};
+    if (r.clock != Clock::rc) c.ckselHz[3] = 128 * kHz;
+    if (r.clock == Clock::rc16) c.ckselHz[2] = 16 * MHz;
+    // a factory clock from outside (the USB AVRs' crystal): the board has it
+    if (c.ckselHz[c.fuseDefault[0] & c.ckselMask & 0x0F] == 0) c.boardClockHz = 8 * MHz;
+    // calibration values of the virtual chips, one per oscillator setting
+    static const uint8_t kValues[4] = {0x9B, 0x6C, 0xA1, 0xB0};
+    c.calibration.assign(kValues, kValues + r.calibrationBytes);
+    waits(c, r.waits[0], r.waits[1], r.waits[2], r.waits[3]);
+    return c;
+}
+
 ChipSpec s51(const char* name, uint8_t sig1, uint32_t flash) {
     ChipSpec c;
     c.name = name;
@@ -312,6 +360,8 @@ std::vector<ChipSpec> buildTable() {
     t.push_back(megaJtagDiv8("ATmega640", {0x1E, 0x96, 0x08}, 65536, 256, 4096, 8));
     t.push_back(megaJtagDiv8("ATmega1280", {0x1E, 0x97, 0x03}, 131072, 256, 4096, 8));
     t.push_back(megaJtagDiv8("ATmega2560", {0x1E, 0x98, 0x01}, 262144, 256, 4096, 8));
+
+    for (const Row& r : kRows) t.push_back(fromRow(r));
 
     t.push_back(s51("AT89S51", 0x51, 4096));
     t.push_back(s51("AT89S52", 0x52, 8192));

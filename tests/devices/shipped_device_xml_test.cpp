@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -25,7 +27,8 @@ const char* const kReserved = "\xE4\xBF\x9D\xE7\x95\x99";  // 保留
 
 struct Chip {
     std::string name;
-    std::string type;
+    std::string typeName;
+    const TiXmlElement* type;
     const TiXmlElement* ic;
 };
 
@@ -35,7 +38,7 @@ protected:
         ASSERT_TRUE(lorvane::parseDeviceFile(kPath, doc_)) << kPath;
         lorvane::forEachIC(doc_, [this](const TiXmlElement& type, const TiXmlElement& ic) {
             const char* t = type.Attribute("name");
-            chips_.push_back({ic.Attribute("name"), t ? t : "", &ic});
+            chips_.push_back({ic.Attribute("name"), t ? t : "", &type, &ic});
         });
     }
     TiXmlDocument doc_;
@@ -88,7 +91,7 @@ TEST_F(ShippedDeviceXml, HasEveryChipOnceAndEachLoads) {
         }
         // AVR flash is written in pages of a power of two; AT89S a byte at a time
         long page = static_cast<long>(r.flashPageSize);
-        if (c.type == "S51") {
+        if (c.typeName == "S51") {
             EXPECT_EQ(page, 0) << c.name;
         } else {
             EXPECT_TRUE(page >= 32 && (page & (page - 1)) == 0) << c.name << " page " << page;
@@ -100,12 +103,97 @@ TEST_F(ShippedDeviceXml, HasEveryChipOnceAndEachLoads) {
     }
 }
 
+// Names compared piece by piece, runs of digits by their value
+// (ATmega8 < ATmega16 < ATmega162 < ATmega164A).
+bool NumberOrderLess(const std::string& a, const std::string& b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (std::isdigit(static_cast<unsigned char>(a[i])) &&
+            std::isdigit(static_cast<unsigned char>(b[j]))) {
+            std::size_t ei = a.find_first_not_of("0123456789", i);
+            std::size_t ej = b.find_first_not_of("0123456789", j);
+            unsigned long na = std::stoul(a.substr(i, ei - i)),
+                          nb = std::stoul(b.substr(j, ej - j));
+            if (na != nb) return na < nb;
+            i = ei == std::string::npos ? a.size() : ei;
+            j = ej == std::string::npos ? b.size() : ej;
+        } else {
+            if (a[i] != b[j]) return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+
+// Every vendored ATDF file gives one chip, the AT89S table two more; the
+// list runs class by class (ATtiny, ATmega, AT90, AT89S), each chip under
+// the class its name begins with, and within a class by number.
+TEST_F(ShippedDeviceXml, EveryVendoredChipIsListedInClassAndNumberOrder) {
+    std::set<std::string> vendored;
+    for (const auto& entry : std::filesystem::directory_iterator(LORVANE_ATDF_DIR)) {
+        if (entry.path().extension() == ".atdf") vendored.insert(entry.path().stem().string());
+    }
+    std::set<std::string> listed;
+    for (const Chip& c : chips_) listed.insert(c.name);
+    for (const std::string& chip : vendored) EXPECT_EQ(listed.count(chip), 1u) << chip;
+    vendored.insert({"AT89S51", "AT89S52"});
+    EXPECT_EQ(listed, vendored);
+    EXPECT_EQ(chips_.size(), 140u);
+
+    std::vector<std::string> classes;
+    std::vector<std::pair<std::string, std::string>> order;  // class, chip
+    for (const TiXmlElement* group = doc_.RootElement()->FirstChildElement("class"); group;
+         group = group->NextSiblingElement("class")) {
+        classes.push_back(group->Attribute("name"));
+        for (const TiXmlElement* type = group->FirstChildElement("type"); type;
+             type = type->NextSiblingElement("type"))
+            for (const TiXmlElement* ic = type->FirstChildElement("IC"); ic;
+                 ic = ic->NextSiblingElement("IC"))
+                order.emplace_back(classes.back(), ic->Attribute("name"));
+    }
+    EXPECT_EQ(classes, (std::vector<std::string>{"ATtiny", "ATmega", "AT90", "AT89S"}));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto& [group, name] = order[i];
+        EXPECT_EQ(name.rfind(group, 0), 0u) << name << " under " << group;
+        if (i > 0 && order[i - 1].first == group) {
+            EXPECT_TRUE(NumberOrderLess(order[i - 1].second, name))
+                << order[i - 1].second << " before " << name;
+        }
+    }
+}
+
+// Every option a user can choose reads in Chinese: no English word is left
+// beside the register and bit names, units and chip names.
+TEST_F(ShippedDeviceXml, NoOptionTextIsLeftInEnglish) {
+    const std::regex word("[A-Za-z]+");
+    const std::regex neutral("[A-Z0-9]+|MHz|kHz|Mhz|ms|ATtiny|CK|K");
+    const std::regex chinese("[\xE4-\xE9][\x80-\xBF]{2}");
+    int options = 0;
+    for (const Chip& c : chips_) {
+        for (const TiXmlElement* f = c.ic->FirstChildElement("FUSE"); f;
+             f = f->NextSiblingElement("FUSE")) {
+            for (const TiXmlElement* v = f->FirstChildElement("VALUE"); v;
+                 v = v->NextSiblingElement("VALUE")) {
+                const std::string tips = v->Attribute("Tips");
+                ++options;
+                EXPECT_TRUE(std::regex_search(tips, chinese)) << c.name << ": " << tips;
+                for (auto it = std::sregex_iterator(tips.begin(), tips.end(), word);
+                     it != std::sregex_iterator(); ++it)
+                    EXPECT_TRUE(std::regex_match(it->str(), neutral))
+                        << c.name << " " << f->Attribute("name") << ": " << tips;
+            }
+        }
+    }
+    EXPECT_GT(options, 8000);
+}
+
 // The type is the lock-instruction form: a modern ATtiny under TINY would be
 // sent a lock write that locks it.
 TEST_F(ShippedDeviceXml, TypeIsTheLockInstructionForm) {
     for (const Chip& c : chips_) {
         std::string expected = c.name.rfind("AT89S", 0) == 0 ? "S51" : "MEGA";
-        EXPECT_EQ(c.type, expected) << c.name;
+        EXPECT_EQ(c.typeName, expected) << c.name;
     }
 }
 
@@ -113,7 +201,7 @@ TEST_F(ShippedDeviceXml, TypeIsTheLockInstructionForm) {
 // and a default that agrees with the chip's fuse defaults.
 TEST_F(ShippedDeviceXml, FieldsFitTheirBytesAndDefaults) {
     for (const Chip& c : chips_) {
-        if (c.type == "S51") continue;
+        if (c.typeName == "S51") continue;
         uint32_t defaults = lorvane::strHexToInt(c.ic->Attribute("FUSEDefault"));
         uint32_t enable = lorvane::strHexToInt(c.ic->Attribute("FUSEEnableMask"));
         int fields = 0;
@@ -170,7 +258,7 @@ TEST_F(ShippedDeviceXml, FieldsFitTheirBytesAndDefaults) {
 TEST_F(ShippedDeviceXml, StartUpTablesCoverEachClockSourceOnce) {
     int chipsWithSut = 0;
     for (const Chip& c : chips_) {
-        if (c.type == "S51") continue;
+        if (c.typeName == "S51") continue;
         std::map<std::string, int> tableOf;
         std::map<std::string, std::string> valueOfText;
         std::set<std::string> choosableCksel;
@@ -237,6 +325,20 @@ TEST_F(ShippedDeviceXml, KnownChipsHaveTheirDatasheetFacts) {
         {"ATtiny85", "1E930B", 8192, 512, "62DFFF", "8M|6.4M|NA|NA", 2},
         // Its datasheet's lock write is AC 111x xxxx xxxx xxxx 11ii iiii: MEGA form.
         {"ATtiny26", "1E9109", 2048, 128, "E1F7FF", "1M|2M|4M|8M", 2},
+        // the clock-failure detector CFD (extended bit 3) programmed
+        {"ATmega328PB", "1E9516", 32768, 1024, "62D9F7", "8M|NA|NA|NA", 2},
+        // USB AVRs: a crystal, CKDIV8 and the factory boot loader's BOOTRST/HWBE
+        {"ATmega32U4", "1E9587", 32768, 1024, "5299FB", "8M|NA|NA|NA", 2},
+        {"ATmega16U2", "1E9489", 16384, 512, "5ED9F4", "8M|NA|NA|NA", 2},
+        {"AT90USB1287", "1E9782", 131072, 4096, "5E99F3", "8M|NA|NA|NA", 2},
+        {"ATmega2561", "1E9802", 262144, 4096, "6299FF", "8M|NA|NA|NA", 2},
+        {"AT90CAN128", "1E9781", 131072, 4096, "6299FF", "8M|NA|NA|NA", 2},
+        {"ATtiny167", "1E9487", 16384, 512, "62DFFF", "8M|NA|NA|NA", 2},
+        {"AT90PWM3B", "1E9383", 8192, 512, "62DFF9", "8M|NA|NA|NA", 2},
+        // avr-libc swaps these two signatures and gives the 169's for the 169A
+        {"ATmega164A", "1E940F", 16384, 512, "6299FF", "8M|NA|NA|NA", 2},
+        {"ATmega164P", "1E940A", 16384, 512, "6299FF", "8M|NA|NA|NA", 2},
+        {"ATmega169A", "1E9411", 16384, 512, "6299FF", "8M|NA|NA|NA", 2},
     };
     for (const Known& k : known) {
         lorvane::DeviceRecord r;
@@ -266,8 +368,9 @@ TEST_F(ShippedDeviceXml, AgreesWithTheVirtualProgrammersChipTable) {
         EXPECT_NE(spec, nullptr) << c.name << " is not in the virtual chip table";
         if (spec == nullptr) continue;
         ++compared;
+        // the record as the loader fills it, from the element parsed once
         lorvane::DeviceRecord r;
-        ASSERT_EQ(lorvane::loadDeviceRecord(kPath, c.name, r), lorvane::DeviceFileStatus::kOk);
+        lorvane::applyDeviceElement(r, *c.type, *c.ic);
         char id[7];
         std::snprintf(id, sizeof id, "%02X%02X%02X", spec->signature[0], spec->signature[1],
                       spec->signature[2]);
@@ -320,7 +423,7 @@ TEST_F(ShippedDeviceXml, AgreesWithTheVirtualProgrammersChipTable) {
         }
     }
     EXPECT_EQ(compared, static_cast<int>(chips_.size()));
-    EXPECT_EQ(compared, 61);
+    EXPECT_EQ(compared, 140);
 }
 #endif
 

@@ -3,7 +3,7 @@
 // drawn straight from the vendor's ATDF files: a value is safe only when the
 // vendor lists it, each of the vendor's entries for its clock-source bits
 // names an oscillator inside the chip (value names INTRCOSC_..., WDOSC_...,
-// PLLCLK_...; the PLL runs from the internal RC), and unless the frequency
+// PLLCLK_... unless its input is PLLIN_EXT...), and unless the frequency
 // in those names ("128KHZ", "9MHZ6"), divided by 8 where CKDIV8 is
 // programmed, is below the 128 kHz the programmer's slowest SCK needs. A
 // value of the source the chip runs from already (the caption before its
@@ -25,7 +25,10 @@ namespace {
 
 bool InsideKind(const std::string& valueName) {
     const std::string kind = valueName.substr(0, valueName.find('_'));
-    return kind == "INTRCOSC" || kind == "WDOSC" || kind == "PLLCLK";
+    // The AT90PWMs' and ATmega16M1's PLL can take its input from outside:
+    // PLLCLK_PLLIN_EXTCLK_..., PLLCLK_PLLIN_EXTXOSC_...
+    if (kind == "PLLCLK") return valueName.find("_PLLIN_EXT") == std::string::npos;
+    return kind == "INTRCOSC" || kind == "WDOSC";
 }
 
 uint8_t HexMask(const char* text) {
@@ -143,9 +146,12 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
             std::string(LORVANE_SOURCE_DIR) + "/tools/devicedb/atdf/" + c.name + ".atdf", atdf));
         const AtdfBitfield* clock = nullptr;
         for (const AtdfBitfield& b : atdf.bitfields) {
+            // ..._CKSEL, or the RF megas' CKSEL_SUT
             const std::string tail = "CKSEL";
-            if (b.reg == "LOW" && b.name.size() >= tail.size() &&
-                b.name.compare(b.name.size() - tail.size(), tail.size(), tail) == 0)
+            if (b.reg == "LOW" &&
+                ((b.name.size() >= tail.size() &&
+                  b.name.compare(b.name.size() - tail.size(), tail.size(), tail) == 0) ||
+                 b.name == "CKSEL_SUT"))
                 clock = &b;
         }
         ASSERT_NE(clock, nullptr);
@@ -211,13 +217,22 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
             slowOscillator = slowOscillator || (v.inside && v.kHz != 0 && v.kHz < 1024);
 
             // from the factory bytes
+            // (the USB AVRs leave it on a crystal: from there as from any
+            // chip on an outside source)
             const bool fromFactory = ClockAsked(c, newWord, c.factory);
-            EXPECT_EQ(fromFactory, riskyNew && (code != factoryCode ||
-                                                slow(ofSource(factoryCode), c.factory) != slowNew));
+            if (ofSource(factoryCode).inside) {
+                EXPECT_EQ(fromFactory,
+                          riskyNew && (code != factoryCode ||
+                                       slow(ofSource(factoryCode), c.factory) != slowNew));
+            } else {
+                EXPECT_EQ(fromFactory, riskyNew && !sameSource(factoryCode, k));
+            }
             asked += fromFactory;
             if (const auto r = ClockRiskOf(c, newWord, c.factory)) {
                 EXPECT_EQ(r->source.empty(), !v.listed) << r->source;
-                EXPECT_TRUE(r->fromInternal);  // every chip leaves the factory so
+                // the USB AVRs leave the factory on a crystal, the others on an
+                // oscillator inside
+                EXPECT_EQ(r->fromInternal, ofSource(factoryCode).inside);
                 EXPECT_EQ(r->slowHz != 0, slowNew);
             }
             // from a chip on an outside source: another value of that source
@@ -251,7 +266,7 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
         }
         ++chipsJudged;
     }
-    EXPECT_EQ(chipsJudged, 59);  // every AVR of the file
+    EXPECT_EQ(chipsJudged, 138);  // every AVR of the file
     EXPECT_GE(codesJudged, 59 * 16);
 }
 

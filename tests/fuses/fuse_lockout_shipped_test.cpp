@@ -197,7 +197,7 @@ TEST(ShippedFuseWriteRisk, InternalClockMarksOnlyClockSources) {
         EXPECT_GT(outside, 0) << ic.Attribute("name");
         EXPECT_GT(inside, 0) << ic.Attribute("name");
     });
-    EXPECT_EQ(chipsWithClock, 59);  // every AVR of the file; the AT89S have no fuses
+    EXPECT_EQ(chipsWithClock, 138);  // every AVR of the file; the AT89S have no fuses
 }
 
 }  // namespace

@@ -47,10 +47,13 @@ TEST_F(DeviceSearch, TypingANameSelectsTheDeviceItNames) {
         double flashSize;
     };
     const Case cases[] = {
-        {"328p", false, "ATmega328P", 32768},  {"ATMEGA328P", false, "ATmega328P", 32768},
-        {"m328p", false, "ATmega328P", 32768}, {"tiny85", false, "ATtiny85", 8192},
-        {"t85", false, "ATtiny85", 8192},      {"89s52", false, "AT89S52", 8192},
-        {"m328", true, "ATmega328", 32768},    {"m32", true, "ATmega32", 32768},
+        // ATmega328P is also the start of ATmega328PB: Enter picks it
+        {"328p", true, "ATmega328P", 32768},    {"ATMEGA328P", true, "ATmega328P", 32768},
+        {"m328p", true, "ATmega328P", 32768},   {"m328pb", false, "ATmega328PB", 32768},
+        {"32u4", false, "ATmega32U4", 32768},   {"16u2", false, "ATmega16U2", 16384},
+        {"usb162", false, "AT90USB162", 16384}, {"tiny85", false, "ATtiny85", 8192},
+        {"t85", false, "ATtiny85", 8192},       {"89s52", false, "AT89S52", 8192},
+        {"m328", true, "ATmega328", 32768},     {"m32", true, "ATmega32", 32768},
         {"2560", false, "ATmega2560", 262144},
     };
     for (const Case& c : cases) {
@@ -83,10 +86,10 @@ TEST_F(DeviceSearch, TypingANameSelectsTheDeviceItNames) {
 TEST_F(DeviceSearch, SeveralMatchesAreListedUntilEnter) {
     Type("m328");
     EXPECT_EQ(U8(frame->DeviceName), "ATtiny13");
-    EXPECT_EQ(Status(), "回车选择ATmega328（共2个相符）");
+    EXPECT_EQ(Status(), "回车选择ATmega328（共3个相符）");
     Reset();
     Type("m16");
-    EXPECT_EQ(Status(), "回车选择ATmega16（共9个相符）");
+    EXPECT_EQ(Status(), "回车选择ATmega16（共20个相符）");
 }
 
 TEST_F(DeviceSearch, NoMatchSaysSoAndKeepsTheDevice) {
@@ -112,8 +115,8 @@ TEST_F(DeviceSearch, ASearchChangesTheDeviceAsTheListDoes) {
     dialogs.Answer(wxID_OK, wxString::FromUTF8(path.c_str()));
     ClickTool(ID_WXTBOPENFLASH);
     ASSERT_EQ(U8(frame->FlashFilePath), path);
-    Type("328p");
-    EXPECT_EQ(U8(frame->DeviceName), "ATmega328P");
+    Type("m328pb");
+    EXPECT_EQ(U8(frame->DeviceName), "ATmega328PB");
     // The loaded file and its watch go with the old device.
     EXPECT_TRUE(frame->FlashFilePath.empty());
     EXPECT_EQ(frame->FlashBuf[0], 0xFF);
@@ -121,7 +124,7 @@ TEST_F(DeviceSearch, ASearchChangesTheDeviceAsTheListDoes) {
 
 TEST_F(DeviceSearch, RefusedWhileTheProgrammerIsBusyLikeAnyDeviceChange) {
     frame->ProgStatus = 5;
-    Type("328p");
+    Type("m328pb");
     EXPECT_EQ(U8(frame->DeviceName), "ATtiny13");
     EXPECT_EQ(U8(frame->WxChoice1->GetStringSelection()), "ATtiny13");
     EXPECT_EQ(Status(), "正在操作芯片，完成后才能更换器件");
@@ -129,7 +132,7 @@ TEST_F(DeviceSearch, RefusedWhileTheProgrammerIsBusyLikeAnyDeviceChange) {
     EXPECT_EQ(U8(frame->DeviceName), "ATtiny13");
     frame->ProgStatus = 0;
     PressEnter();
-    EXPECT_EQ(U8(frame->DeviceName), "ATmega328P");
+    EXPECT_EQ(U8(frame->DeviceName), "ATmega328PB");
 }
 
 // The real keyboard: key presses sent to the focused field through the X

@@ -56,6 +56,10 @@ const Phrase kGlossary[] = {
     {"（由 CKSEL 选择）", ""},  // names the fuse that chooses, not a source
     {"启动时间", "Start-up time"},
     {"掉电/复位", "PWRDWN/RESET"},
+    {"禁用", "disabled"},
+    {"启用", "\\benable"},
+    {"输入", "input"},
+    {"收发器振荡器", "Tranceiver Oscillator"},
 };
 
 const std::regex kBitsNamed("\\s*(?:\\(|（|\\[)([A-Z0-9_]+)=([01]+)(?:\\)|）|\\])");
@@ -231,6 +235,12 @@ bool PhrasesMatchCaption(const std::string& text, const std::string& caption) {
 bool ClockTextsMatchCaption(const std::string& source, const std::string& startUp,
                             const std::string& caption) {
     std::vector<std::string> parts = CaptionParts(caption);
+    // "PLL clock /4; PLL input: Ext. Clock; Start-up time ...": the PLL's
+    // input is part of the source
+    if (parts.size() > 2 && parts[1].rfind("PLL input:", 0) == 0) {
+        parts[0] += "; " + parts[1];
+        parts.erase(parts.begin() + 1);
+    }
     if (parts.size() < 2) return false;
     const std::string& src = parts[0];
     const std::vector<std::string> extras(parts.begin() + 2, parts.end());

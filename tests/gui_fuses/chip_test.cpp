@@ -116,10 +116,12 @@ TEST_F(Write328P, ChipReadsRedrawDisabledBitsAndMoveTheMarks) {
     EXPECT_EQ(Messages(), Texts{});
 }
 
-// Every chip of the shipped file that the virtual programmer carries.
+// Every fuse description of the shipped file, on a chip the virtual
+// programmer carries (whose fuse facts the shipped-file check holds equal to
+// the file's).
 std::vector<std::string> ChipsOnTheCable() {
     std::vector<std::string> chips;
-    for (const std::string& chip : ShippedChipsWithAtdf())
+    for (const std::string& chip : ShippedChipsWithDistinctFuses())
         if (lorvane::emu::findChip(chip) != nullptr) chips.push_back(chip);
     return chips;
 }

@@ -3,8 +3,13 @@
 // wide enough for what GTK draws in it.
 #include "tests/fuses/guide_documents.h"
 #include "tests/gui_fuses/fuse_views.h"
+#include "devices/device_file.h"
 #include "tests/support/frame_fixture.h"
 
+#include <tinyxml.h>
+
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,13 +81,29 @@ TEST_F(FusePageLayout, EveryBitBoxLiesInsideItsPage) {
 
 class ShippedChipLabels : public FrameTest {};
 
+// The boxes show a bit's value and name: one chip of each list of bit
+// names stands for the others.
 TEST_F(ShippedChipLabels, EveryChipsBitNamesFitTheirBoxes) {
+    TiXmlDocument doc;
+    ASSERT_TRUE(lorvane::parseDeviceFile(WorkDir() + "/device.xml", doc));
+    std::map<std::string, std::string> namesOf;
+    lorvane::forEachIC(doc, [&namesOf](const TiXmlElement&, const TiXmlElement& ic) {
+        std::string names;
+        for (const char* byte : {"FUSEL", "FUSEH", "FUSEEXT"})
+            names += std::string(ic.Attribute(byte) ? ic.Attribute(byte) : "") + "/";
+        namesOf[ic.Attribute("name")] = names;
+    });
+    std::set<std::string> seen;
     frame->WxNotebookFuse->SetSelection(1);
     for (unsigned i = 0; i < frame->WxChoice1->GetCount(); ++i) {
+        const std::string chip = U8(frame->WxChoice1->GetString(i));
+        ASSERT_EQ(namesOf.count(chip), 1u) << chip;
+        if (!seen.insert(namesOf[chip]).second) continue;
         Choose(frame->WxChoice1, static_cast<int>(i));
         SCOPED_TRACE(std::string(frame->DeviceName.utf8_str()));
         ExpectBoxesInsidePage(*frame);
     }
+    EXPECT_GT(seen.size(), 20u);
 }
 
 }  // namespace

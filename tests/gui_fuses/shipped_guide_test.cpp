@@ -243,8 +243,9 @@ TEST_P(ShippedChip, EveryOptionGivesTheVendorsEncoding) {
     for (const std::string& f : fields) marksAtLoad[f] = MarkedOptions(*frame, f);
 
     const AtdfBitfield* clock = nullptr;
-    for (const AtdfBitfield& b : atdf.bitfields)
-        if (b.reg == "LOW" && b.name.size() >= 5 && b.name.rfind("CKSEL") == b.name.size() - 5)
+    for (const AtdfBitfield& b : atdf.bitfields)  // ..._CKSEL, the RF megas' CKSEL_SUT
+        if (b.reg == "LOW" && ((b.name.size() >= 5 && b.name.rfind("CKSEL") == b.name.size() - 5) ||
+                               b.name == "CKSEL_SUT"))
             clock = &b;
     const bool clockSplit = clock != nullptr && clock->mask != 0x0F;
     for (const std::string& name : fields) {
@@ -266,7 +267,7 @@ TEST_P(ShippedChip, EveryOptionGivesTheVendorsEncoding) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ShippedChip, testing::ValuesIn(ShippedChipsWithAtdf()),
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedChip, testing::ValuesIn(ShippedChipsWithDistinctFuses()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              return info.param;
                          });

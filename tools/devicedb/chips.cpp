@@ -33,6 +33,11 @@ unsigned initval(const AtdfRegister* reg) {
 // AC E0 00 vv satisfies). The TINY form (lock bits in bits 2..1 of the second
 // byte, AC 1111 1ii1) belongs to the first ATtinys, ATtiny12/15; sent to any of
 // these chips it carries a fourth byte of 00 and locks them.
+// avrdude 7.1's configuration differs for the ATtiny26 and ATtiny261/461/861
+// (and their A parts): it writes their lock bits in the second byte (AC 1111
+// 11ii xx xx). Their datasheets' serial programming tables give the fourth
+// byte (ATtiny26: AC 111x xxxx xxxx xxxx 11ii iiii; ATtiny261/461/861: AC E0
+// 00 ii), and the datasheet decides: MEGA.
 std::string lockForm(const std::string& /*name*/) {
     return "MEGA";
 }
@@ -50,7 +55,17 @@ std::string clockCali(const AtdfChip& chip) {
 int groupRank(const std::string& group) {
     if (group == "ATtiny") return 0;
     if (group == "ATmega") return 1;
-    return 2;
+    if (group == "AT90") return 2;
+    return 3;
+}
+
+// The families the list groups: ATtiny, ATmega, and the AT90 lines (CAN,
+// PWM, USB).
+std::string groupOf(const std::string& name) {
+    for (const char* family : {"ATtiny", "ATmega", "AT90"}) {
+        if (name.rfind(family, 0) == 0) return family;
+    }
+    return "ATmega";
 }
 
 // Compares names piece by piece, runs of digits by their value.
@@ -88,7 +103,7 @@ bool entryFromAtdf(const AtdfChip& chip, ChipEntry& e, std::string& error) {
     const AtdfRegister* low = findRegister(chip, "LOW");
     const AtdfRegister* high = findRegister(chip, "HIGH");
     const AtdfRegister* ext = findRegister(chip, "EXTENDED");
-    e.group = chip.name.rfind("ATtiny", 0) == 0 ? "ATtiny" : "ATmega";
+    e.group = groupOf(chip.name);
     e.type = lockForm(chip.name);
     e.name = chip.name;
     e.id = hexByte(chip.signature[0]) + hexByte(chip.signature[1]) + hexByte(chip.signature[2]);

@@ -12,7 +12,7 @@
 namespace devicedb {
 
 struct ChipEntry {
-    std::string group;  // <class> it is listed under: ATtiny, ATmega, AT89S
+    std::string group;  // <class> it is listed under: ATtiny, ATmega, AT90, AT89S
     std::string type;   // lock-instruction form: TINY, MEGA or S51
     std::string name;
     std::string id;
@@ -28,7 +28,7 @@ bool entryFromAtdf(const AtdfChip& chip, ChipEntry& entry, std::string& error);
 // The AT89S chips, which no ATDF file describes.
 std::vector<ChipEntry> s51Entries();
 
-// Sorts by group (ATtiny, ATmega, AT89S) and then by name with numbers
+// Sorts by group (ATtiny, ATmega, AT90, AT89S) and then by name with numbers
 // compared by value (ATmega8 before ATmega16).
 void sortEntries(std::vector<ChipEntry>& entries);
 

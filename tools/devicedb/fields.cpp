@@ -44,8 +44,10 @@ std::string fuseOf(const std::string& registerName) {
     return "";
 }
 
+// "SUT_CKSEL", "PLLCK_SUT_CKSEL"; the RF megas name the same bits "CKSEL_SUT".
 bool isClockField(const AtdfBitfield& f) {
-    return f.name.size() >= 9 && f.name.compare(f.name.size() - 9, 9, "SUT_CKSEL") == 0;
+    return f.name == "CKSEL_SUT" ||
+           (f.name.size() >= 9 && f.name.compare(f.name.size() - 9, 9, "SUT_CKSEL") == 0);
 }
 
 // The clock field's layout: a run of bits from bit 0 holding CKSEL below
@@ -79,6 +81,11 @@ std::string defaultBits(const AtdfRegister& reg, unsigned mask) {
 std::pair<std::string, std::string> splitClockCaption(const std::string& caption) {
     std::string source = caption, startup;
     std::size_t at = caption.find("; ");
+    // "PLL clock /4; PLL input: Ext. Clock; Start-up time ...": the PLL's
+    // input belongs to the source.
+    const std::string input = "; PLL input: ";
+    if (at != std::string::npos && caption.compare(at, input.size(), input) == 0)
+        at = caption.find("; ", at + input.size());
     if (at != std::string::npos) {
         source = caption.substr(0, at);
         startup = caption.substr(at + 2);
@@ -305,8 +312,10 @@ bool internalClockSource(const std::string& source) {
     const std::string compatibility = " Comp: ";
     std::size_t at = s.find(compatibility);
     if (at != std::string::npos) s.erase(0, at + compatibility.size());
+    // a PLL fed from outside ("PLL clock /4; PLL input: Ext. Crystal Osc.")
+    if (s.find("Ext.") != std::string::npos) return false;
     static const char* const kInside[] = {"Int. RC Osc.", "Int. 128kHz RC Osc.", "WD. Osc.",
-                                          "PLL Clock"};
+                                          "PLL Clock", "PLL clock"};
     for (const char* mark : kInside) {
         if (s.compare(0, std::strlen(mark), mark) == 0) return true;
     }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Generates device.xml from the vendored ATDF files and the AT89S table.
 //   lorvane-devicedb ATDF_DIR OUTPUT
-// Prints how many option texts stayed in English to standard error.
+// Fails, naming each, when an option text stayed in English: the phrase
+// table must cover every caption of every chip.
 #include "atdf.h"
 #include "chips.h"
 #include "writer.h"
@@ -30,7 +31,7 @@ std::vector<std::string> atdfFiles(const std::string& dir) {
     return files;
 }
 
-void reportEnglish(const std::vector<devicedb::ChipEntry>& entries) {
+int reportEnglish(const std::vector<devicedb::ChipEntry>& entries) {
     int total = 0, english = 0;
     for (const auto& e : entries) {
         for (const auto& f : e.fields) {
@@ -45,6 +46,7 @@ void reportEnglish(const std::vector<devicedb::ChipEntry>& entries) {
     }
     std::cerr << entries.size() << " chips, " << total << " option texts, " << english
               << " left in English\n";
+    return english;
 }
 
 }  // namespace
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
     }
     for (auto& entry : devicedb::s51Entries()) entries.push_back(entry);
     devicedb::sortEntries(entries);
-    reportEnglish(entries);
+    if (reportEnglish(entries) != 0) return 1;
     std::ofstream out(argv[2], std::ios::binary);
     out << devicedb::deviceXml(entries);
     return out.good() ? 0 : 1;

@@ -27,11 +27,16 @@ const std::vector<std::pair<std::string, std::string>>& phraseTable() {
         {"Int. 128kHz RC Osc.", "内部 128kHz RC 振荡器"},
         {"Int. RC Osc.", "内部 RC 振荡器"},
         {"WD. Osc.", "看门狗振荡器"},
+        {"Tranceiver Oscillator", "收发器振荡器"},  // the RF megas' 16 MHz crystal
         {"PLL Clock", "PLL 时钟"},
+        {"PLL clock", "PLL 时钟"},
+        {"; PLL input: ", "；PLL 输入："},
         {"Other clock source (per CKSEL)", "其他时钟源（由 CKSEL 选择）"},
         // start-up times
         {"Start-up time PWRDWN/RESET: ", "启动时间（掉电/复位）："},
         {"Start-up time: ", "启动时间："},
+        // the AT90PWMs' RC-fed PLL: "Rc. Start-up time PWRDWN/RESET: ..."
+        {"Rc. 启动时间", "启动时间"},
         {"; Crystal Osc.", "；晶体振荡器"},
         {"; Ceramic res.", "；陶瓷谐振器"},
         {"; BOD enabled", "；BOD 启用"},
@@ -43,6 +48,8 @@ const std::vector<std::pair<std::string, std::string>>& phraseTable() {
         {"Brown-out detection level at VCC=", "掉电检测电压 VCC="},
         {"Brown-out detection at VCC=", "掉电检测电压 VCC="},
         {"Brown-out detection disabled", "禁用掉电检测"},
+        {"Brown-out Detection at VCC=", "掉电检测电压 VCC="},
+        {"Brown-out Detection Disabled", "禁用掉电检测"},
         {"; [BODLEVEL=111]", "（BODLEVEL=111）"},
         // boot section
         {"Boot Flash size=", "引导区大小="},
@@ -66,6 +73,9 @@ const std::vector<std::pair<std::string, std::string>>& phraseTable() {
         // plain bits
         {"unprogrammed (1)", "未编程（1）"},
         {"programmed (0)", "已编程（0）"},
+        // whole captions of a plain switch (CFD, the clock-failure detector)
+        {"Disabled", "禁用"},
+        {"Enabled", "启用"},
         // separators
         {"; ", "；"},
     };
