@@ -21,17 +21,26 @@ protected:
     std::string BedChip() const override { return "ATmega2560"; }
     std::string DeviceOnList() const override { return "ATmega2560"; }
 
-    // Starts writing 200 KB of flash and waits until some blocks are on the chip.
-    void StartLongWrite() {
+    // Starts writing 200 KB of flash and holds the worker in a request once
+    // some blocks are on the chip, so that it is surely still writing when
+    // the window is told to quit, however fast the machine. `released`: the
+    // hold is let go at once; otherwise the first box lets it go.
+    void StartLongWrite(bool released = false) {
         image_ = Pattern(kImageBytes, 23);
         std::copy(image_.begin(), image_.end(), frame->FlashBuf.begin());
         frame->FlashDataLen = static_cast<int>(image_.size());
         ASSERT_TRUE(StartSession());
         ClearBus();
+        bed->holdAt(40);
         ASSERT_EQ(frame->ChipWrite(USBASPFrm::FLASH), 1);
         monitor_ = frame->Transfer;
-        ASSERT_TRUE(PumpUntil([this] { return bed->counters().vendorRequests >= 20; }, 5000));
+        ASSERT_TRUE(bed->waitForHold());
         ASSERT_TRUE(monitor_->running());
+        if (released) {
+            bed->releaseHold();
+            return;
+        }
+        dialogs.whileShown = [this](const ShownDialog&) { bed->releaseHold(); };
     }
     bool ChipHoldsTheImage() const {
         const Bytes chip = bed->flash();
@@ -71,7 +80,10 @@ TEST_P(QuitWays, NoKeepsTheWriteGoingToTheEnd) {
     StartLongWrite();
     dialogs.Answer(wxID_NO);
     // The worker goes on while the question is up.
-    dialogs.whileShown = [](const ShownDialog&) { YieldFor(100); };
+    dialogs.whileShown = [this](const ShownDialog&) {
+        bed->releaseHold();
+        YieldFor(100);
+    };
     kWays[GetParam()](*frame);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].message, kWriteQuestion);
@@ -124,16 +136,21 @@ TEST_F(Quit, ARunInItsWriteAsksAndEndsOnlyWhenTold) {
         Toggle(frame->WxChkChipFlashBurn, true);
         Toggle(frame->WxChkVerifyFlash, true);
         const size_t before = dialogs.shown.size();
+        // The worker is held well inside its write (the steps before it take
+        // a few dozen requests) until the question is up.
+        bed->resetRequestCount();
+        bed->holdAt(200);
         Click(frame->WxBtnPrograme);
         ASSERT_NE(frame->ProgStatus, 0);
         monitor_ = frame->Transfer;
         ASSERT_TRUE(PumpUntil(
             [this] {
                 const lorvane::TransferRecord r = monitor_->record();
-                return r.running && r.kind == lorvane::TransferKind::Write &&
-                       bed->counters().vendorRequests >= 40;
+                return r.running && r.kind == lorvane::TransferKind::Write;
             },
             10000));
+        ASSERT_TRUE(bed->waitForHold());
+        dialogs.whileShown = [this](const ShownDialog&) { bed->releaseHold(); };
         dialogs.Answer(quit ? wxID_YES : wxID_NO);
         dialogs.Answer(wxID_OK);  // the chip is incomplete; or 编程操作完成！
         ClickTool(ID_WXTBEXIT);
@@ -159,7 +176,7 @@ TEST_F(Quit, ARunInItsWriteAsksAndEndsOnlyWhenTold) {
 // A close the window may not refuse (the session ends): no question, but the
 // window still waits for the worker before it goes.
 TEST_F(Quit, ACloseThatCannotBeRefusedStillWaitsForTheWorker) {
-    StartLongWrite();
+    StartLongWrite(true);
     testing::internal::CaptureStderr();
     frame->Close(true);
     const std::string err = testing::internal::GetCapturedStderr();
