@@ -212,10 +212,12 @@ void WalkTest::PressProgram() {
     const size_t answers = answered_.size(), boxes = dialogs.shown.size(), heard = heard_.size();
     startMarks_.push_back(boxes);
     const std::string label = U8(frame->WxStaProgStatus->GetLabel());
+    offerAnswers_ = answers;
     if (Chance(0.5))
         Click(frame->WxBtnPrograme);
     else
         ClickTool(ID_WXTBPROGRAMING);
+    offerAnswers_ = static_cast<size_t>(-1);
     AdoptOfferedFiles(answers);
     const std::string why = WhyRefused();
     if (frame->ProgStatus == lorvane::kRunFirstState) {

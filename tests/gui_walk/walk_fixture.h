@@ -274,6 +274,10 @@ protected:
     std::unique_ptr<PathSetter> pathSetter_;
     // Marks where the present action and tick began.
     size_t actionDialogs_ = 0, actionAnswers_ = 0, tickDialogs_ = 0;
+    // The answers from which a press of 编程 may have loaded an offered file
+    // (SIZE_MAX: none pending); a tick of the window's own timer inside that
+    // press takes the load into account before it judges the images.
+    size_t offerAnswers_ = static_cast<size_t>(-1);
     size_t actionHeard_ = 0, tickHeard_ = 0;
     // Texts and boxes up to these have had their claims judged.
     size_t judgedHeard_ = 0, judgedDialogs_ = 0;

@@ -96,6 +96,7 @@ void WalkTest::TimerEvent(wxTimerEvent& event) {
     BeforeTick();
     frame->WxTimer_sysTimer(event);
     ++ticks_;
+    if (offerAnswers_ != static_cast<size_t>(-1)) AdoptOfferedFiles(offerAnswers_);
     AfterTick();
     --tickDepth_;
 }
