@@ -168,7 +168,18 @@ class WindowLanguage(unittest.TestCase):
         app.click(app.find("the FLASH page", "page tab", "FLASH"))
         app.choose_from_popup(app.page_area("FLASH"), "保存为HEX文件…")
         chooser = app.wait_box()
-        entry = app.find("the name field", "text", within=chooser)
+
+        # The name field has the focus; a second text field that shows (the
+        # location or search entry, as GTK decides) is not it.
+        def name_field():
+            hits = atspi_app.find_all(chooser, "text", only_showing=True)
+            focused = atspi_app.atspi().StateType.FOCUSED
+            with_focus = [h for h in hits if h.get_state_set().contains(focused)]
+            if len(with_focus) == 1:
+                return with_focus[0]
+            return hits[0] if len(hits) == 1 else None
+
+        entry = atspi_app.wait_for("the name field", name_field, 30, app.process)
         atspi_app.atspi().EditableText.set_text_contents(entry, name)
         app.click(app.button(gtk("_Save"), within=chooser))
         return chooser
