@@ -432,7 +432,11 @@ class App:
     def wait_box(self, seconds=30, besides=()):
         """The next top-level window other than the frame and `besides`."""
         names = {"Lorvane"} | set(besides)
-        return self.wait_window("a box", lambda w: w.get_name() not in names, seconds)
+        # A window without a name yet is one GTK is still putting up (the
+        # chooser before its title): the box is the window once it has one.
+        return self.wait_window(
+            "a box", lambda w: w.get_name() != "" and w.get_name() not in names, seconds
+        )
 
     def wait_closed(self, window, seconds=30):
         """Waits until no window carries the name of `window` (an accessible
