@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chip/frame_chip_session.h"
 
+#include "chip/isp_pins.h"
+
 #include "chip/signal_pattern.h"
 #include "frame/USBASPFrm.h"
+#include "frame/utf8_text.h"
 #include "memory/frame_transfer_start.h"
 #include "platform/sleep.h"
 #include "platform/tone.h"
@@ -47,6 +50,15 @@ void ProgrammerMissingBox(USBASPFrm& frame) {
     ChipErrorBox(frame, text);
 }
 
+void ProgrammingModeBox(USBASPFrm& frame) {
+    wxString text = wxS("进入编程模式失败！");
+    if (ispDataOnPortE(ToUtf8(frame.DeviceName)))
+        text += wxS("\n") + frame.DeviceName +
+                wxS("的编程数据线不在MOSI/MISO上：编程器MOSI接PE0（PDI），MISO接PE1（PDO），"
+                    "SCK接PB1。");
+    ChipErrorBox(frame, text);
+}
+
 bool OpenChipSession(USBASPFrm& frame) {
     if (!frame.chipInit()) {
         ProgrammerMissingBox(frame);
@@ -54,7 +66,7 @@ bool OpenChipSession(USBASPFrm& frame) {
         return false;
     }
     if (!frame.chipEntryProgram()) {
-        ChipErrorBox(frame, wxS("进入编程模式失败！"));
+        ProgrammingModeBox(frame);
         usbaspDisconnect();
         return false;
     }

@@ -32,6 +32,10 @@ void PlaySignal(int tones);
 // may not open, a second line on how to allow it.
 void ProgrammerMissingBox(USBASPFrm& frame);
 
+// The box of a chip that does not enter programming mode: "进入编程模式失败！",
+// and for a chip that takes its programming data on PE0/PE1 which pins to wire.
+void ProgrammingModeBox(USBASPFrm& frame);
+
 // Opens the programmer, connects with the S51 flag and the clock option and
 // enables programming. On failure shows ProgrammerMissingBox or
 // "进入编程模式失败！", sends disconnect and returns false.

@@ -33,7 +33,7 @@ unsigned char USBASPFrm::ReadID() {
         }
         --ClockOption;  // after the attempt at 0 it wraps to 255
     }
-    lorvane::ChipErrorBox(*this, wxS("进入编程模式失败！"));
+    lorvane::ProgrammingModeBox(*this);
     return 255;
 }
 

@@ -60,6 +60,30 @@ TEST_F(ReadId, NoProgrammerIsReportedAndNothingIsSent) {
     EXPECT_TRUE(bed->log().empty());
 }
 
+// A chip that takes its programming data on PE0/PE1: the box says how to
+// wire it; a chip on the SPI pins keeps the short box.
+TEST_F(ReadId, AChipOffTheCableNamesThePinsOfAnATmega128) {
+    struct Case {
+        const char* chip;
+        const char* message;
+    } cases[] = {
+        {"ATmega128",
+         "进入编程模式失败！\nATmega128的编程数据线不在MOSI/MISO上：编程器MOSI接PE0（PDI），"
+         "MISO接PE1（PDO），SCK接PB1。"},
+        {"ATmega2560", "进入编程模式失败！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chip);
+        Use(c.chip);
+        bed->setChipConnected(false);
+        dialogs.shown.clear();
+        dialogs.Answer(wxID_OK);
+        Click(frame->WxBtnReadID);
+        EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+        bed->setChipConnected(true);
+    }
+}
+
 class NoChip : public ChipFrameTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(NoChip, SixAttemptsThenOneBoxAndClockOption255) {
