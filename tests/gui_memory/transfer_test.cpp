@@ -90,21 +90,25 @@ TEST_F(Transfer, LargePagesWithHolesAndAnErasedLastBlockReachTheChipWhole) {
     }
 }
 
+// Every 256 KB chip: the ATmega2560, the ATmega2561 and the RF megas.
 TEST_F(Transfer, SparseImageAboveOneHundredTwentyEightKilobytesUsesLongAddresses) {
-    Use("ATmega2560");
-    frame->FlashBuf.assign(frame->FlashBuf.size(), 0xFF);
-    const Bytes boot = Pattern(512, 5);
-    std::copy(boot.begin(), boot.end(), frame->FlashBuf.begin() + 0x3E000);
-    frame->FlashDataLen = 0x3E000 + 512;
-    WriteAndWait();
-    const std::vector<WriteRequest> writes = Writes();
-    ASSERT_EQ(writes.size(), 4u);
-    EXPECT_EQ(writes[0].address, 0x3E000u);
-    EXPECT_EQ(writes[0].flags, 1);
-    EXPECT_EQ(writes[3].flags, 2);
-    const Bytes flash = bed->flash();
-    EXPECT_TRUE(std::equal(boot.begin(), boot.end(), flash.begin() + 0x3E000));
-    EXPECT_EQ(flash[0x3DFFF], 0xFF);
+    for (const char* chip : {"ATmega2560", "ATmega2561", "ATmega256RFR2", "ATmega2564RFR2"}) {
+        SCOPED_TRACE(chip);
+        Use(chip);
+        frame->FlashBuf.assign(frame->FlashBuf.size(), 0xFF);
+        const Bytes boot = Pattern(512, 5);
+        std::copy(boot.begin(), boot.end(), frame->FlashBuf.begin() + 0x3E000);
+        frame->FlashDataLen = 0x3E000 + 512;
+        WriteAndWait();
+        const std::vector<WriteRequest> writes = Writes();
+        ASSERT_EQ(writes.size(), 4u);
+        EXPECT_EQ(writes[0].address, 0x3E000u);
+        EXPECT_EQ(writes[0].flags, 1);
+        EXPECT_EQ(writes[3].flags, 2);
+        const Bytes flash = bed->flash();
+        EXPECT_TRUE(std::equal(boot.begin(), boot.end(), flash.begin() + 0x3E000));
+        EXPECT_EQ(flash[0x3DFFF], 0xFF);
+    }
 }
 
 TEST_F(Transfer, VerifyReadsTheLoadedLengthInBlocksAndJudgesTheWholeMemory) {
