@@ -81,6 +81,9 @@ const FixedWalk kShortWalks[] = {
     // No, then Yes.
     {4001, 30, kEverything, ""},
     {3023, 30, kEverything, ""},
+    // The window's own timer ticks inside a press of 编程 that loaded the
+    // remembered file after a Yes.
+    {261615624, 52, kEverything, ""},
     {2, 25, kFirstActions,
      "the 128 kHz oscillator divided by CKDIV8, written unasked: too slow for the slowest SCK"},
     {3, 25, kGoodFiles, ""},
