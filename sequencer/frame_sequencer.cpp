@@ -322,7 +322,8 @@ StepResult ChipStep(USBASPFrm& f, const RunStep& step, bool& showState) {
             ok = f.WriteFuseBit();
             break;
         default:
-            if (lockValueLocksNothing(f.ChipClass, f.LockValue, f.LockBitMask)) return NothingToLock(f);
+            if (lockValueLocksNothing(f.ChipClass, f.LockValue, f.LockBitMask))
+                return NothingToLock(f);
             ok = f.WriteLockBit();
             break;
     }

@@ -285,7 +285,8 @@ TEST_F(Atmega8Warning, TheClockTheChipOnTheCableRunsFromIsNotAsked) {
 // is gone takes no write, and no question offers one.
 TEST_F(Atmega8Warning, AFailedReadOfTheChipsBytesIsReadAgainOrRefused) {
     const std::string outside =
-        "将把时钟源由内部振荡器改为“外部时钟”：写入后芯片须接上相应的晶振、RC元件或外部时钟才会运行，"
+        "将把时钟源由内部振荡器改为“外部时钟”：写入后芯片须接上相应的晶振、RC元件或外部时钟才会运行"
+        "，"
         "在此之前USBasp无法访问芯片。";
     // the 8 MHz RC: the signature check and the session take their fewest requests
     const Fuses onChip = {0xE4, 0xD9, 0xFF};
