@@ -78,22 +78,14 @@ bool RunInputsReady(USBASPFrm& f) {
     // The memories whose remembered file can be offered; the rest of what is
     // missing the user must see to first, all in one box.
     wxString offers[2];
-    wxString missing;
-    const auto add = [&missing](const wxString& line) {
-        missing += (missing.empty() ? wxString() : wxString(wxS("\n"))) + line;
-    };
-    const bool lacksImage[2] = {lacks.flashImage, lacks.eepromImage};
-    for (const auto which : {USBASPFrm::FLASH, USBASPFrm::EEPROM}) {
-        if (!lacksImage[which]) continue;
-        offers[which] = RememberedFileToOffer(f, which);
-        if (offers[which].empty())
-            add(MemoryName(which) + wxS("没有加载文件，无法写入或校验：请先加载") +
-                MemoryName(which) + wxS("文件。"));
-    }
-    RunLacks values;
-    values.fuseValues = lacks.fuseValues;
-    values.lockValue = lacks.lockValue;
-    if (values.any()) add(LacksText(values));
+    RunLacks unoffered = lacks;  // what the user must see to first
+    offers[USBASPFrm::FLASH] =
+        lacks.flashImage ? RememberedFileToOffer(f, USBASPFrm::FLASH) : wxString();
+    offers[USBASPFrm::EEPROM] =
+        lacks.eepromImage ? RememberedFileToOffer(f, USBASPFrm::EEPROM) : wxString();
+    unoffered.flashImage = lacks.flashImage && offers[USBASPFrm::FLASH].empty();
+    unoffered.eepromImage = lacks.eepromImage && offers[USBASPFrm::EEPROM].empty();
+    const wxString missing = LacksText(unoffered);
     if (!missing.empty()) {
         ChipErrorBox(f, wxS("编程未开始：\n") + missing);
         NotStarted(f);
