@@ -25,6 +25,10 @@ bool InsideKind(const std::string& valueName) {
     // The AT90PWMs' and ATmega16M1's PLL can take its input from outside:
     // PLLCLK_PLLIN_EXTCLK_..., PLLCLK_PLLIN_EXTXOSC_...
     if (kind == "PLLCLK") return valueName.find("_PLLIN_EXT") == std::string::npos;
+    // The ATtiny15's clock bits pick only the start-up time of its RC
+    // oscillator: VQUICKPWR, QUICKPWR, SLOWPWR.
+    if (valueName.size() >= 3 && valueName.compare(valueName.size() - 3, 3, "PWR") == 0)
+        return true;
     return kind == "INTRCOSC" || kind == "WDOSC";
 }
 
@@ -161,7 +165,9 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
             if ((code & ~codeMask) == 0 && v.listed && !v.inside)
                 outsideCode = static_cast<uint8_t>(code);
         }
-        ASSERT_TRUE(outsideCode.has_value());
+        // none on the ATtiny15, whose clock bits pick only the start-up time
+        // of its RC oscillator
+        EXPECT_EQ(outsideCode.has_value(), c.name != "ATtiny15");
         const VendorCode factoryVendor = Vendor(*clock, codeMask, factoryCode);
         int inside = 0, asked = 0, slowAsked = 0;
         bool slowOscillator = false;  // 128 kHz or the like
@@ -193,12 +199,14 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
                 EXPECT_EQ(fromFactory->slowHz != 0, slowNew);
             }
             // from a chip on an outside source
-            const uint32_t outsideWord =
-                WithLow(c.factory, static_cast<uint8_t>((factoryLow & ~codeMask) | *outsideCode));
-            const auto fromOutside = ClockRiskOf(c, newWord, outsideWord);
-            EXPECT_EQ(fromOutside.has_value(), code != *outsideCode && risky);
-            if (fromOutside) {
-                EXPECT_FALSE(fromOutside->fromInternal);
+            if (outsideCode) {
+                const uint32_t outsideWord = WithLow(
+                    c.factory, static_cast<uint8_t>((factoryLow & ~codeMask) | *outsideCode));
+                const auto fromOutside = ClockRiskOf(c, newWord, outsideWord);
+                EXPECT_EQ(fromOutside.has_value(), code != *outsideCode && risky);
+                if (fromOutside) {
+                    EXPECT_FALSE(fromOutside->fromInternal);
+                }
             }
             // from a chip whose bytes could not be read
             EXPECT_EQ(ClockRiskOf(c, newWord, std::nullopt).has_value(), risky);
@@ -210,13 +218,13 @@ TEST(EveryClockCode, AskedUnlessTheVendorNamesAnOscillatorInsideTheChip) {
                       risky && slow(v, sameClock) != slowNew);
         }
         EXPECT_GT(inside, 0);
-        EXPECT_GT(asked, 0);
+        EXPECT_EQ(asked > 0, outsideCode.has_value());
         if (div8Mask != 0 && slowOscillator) {
             EXPECT_GT(slowAsked, 0);
         }
         ++chipsJudged;
     }
-    EXPECT_EQ(chipsJudged, 131);  // every AVR of the file
+    EXPECT_EQ(chipsJudged, 133);  // every AVR of the file
     EXPECT_GE(codesJudged, 59 * 16);
 }
 

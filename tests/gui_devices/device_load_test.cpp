@@ -331,15 +331,16 @@ class ShippedFile : public FrameTest {};
 TEST_F(ShippedFile, ListsTheShippedChipsGroupedAsInTheFile) {
     std::vector<std::string> items = Items(frame->WxChoice1);
     ASSERT_GE(items.size(), 61u);
-    EXPECT_EQ(items.front(), "ATtiny13");
+    EXPECT_EQ(items.front(), "ATtiny12");
     EXPECT_EQ(items.back(), "AT89S52");
     auto at = [&items](const char* name) {
         return std::find(items.begin(), items.end(), name) - items.begin();
     };
     EXPECT_LT(at("ATtiny4313"), at("ATmega8"));
-    EXPECT_LT(at("ATmega8535"), at("AT89S51"));
-    EXPECT_EQ(U8(frame->DeviceName), "ATtiny13");
-    EXPECT_EQ(U8(frame->ClockCali), "9.6M|4.8M|NA|NA");
+    EXPECT_LT(at("ATmega8535"), at("AT90CAN32"));
+    EXPECT_LT(at("AT90USB1287"), at("AT89S51"));
+    EXPECT_EQ(U8(frame->DeviceName), "ATtiny12");
+    EXPECT_EQ(U8(frame->ClockCali), "1.2M|NA|NA|NA");
 }
 
 TEST_F(ShippedFile, ChoosingTheLargestChipGivesItsFullGrid) {

@@ -28,13 +28,15 @@ unsigned initval(const AtdfRegister* reg) {
     return reg != nullptr ? reg->initval : 0xFF;
 }
 
-// Every AVR shipped here takes its lock byte in the fourth instruction byte
-// (AC E0 00 vv; the ATtiny26 decodes AC 111x xxxx xxxx xxxx 11ii iiii, which
-// AC E0 00 vv satisfies). The TINY form (lock bits in bits 2..1 of the second
-// byte, AC 1111 1ii1) belongs to the first ATtinys, ATtiny12/15; sent to any of
-// these chips it carries a fourth byte of 00 and locks them.
-std::string lockForm(const std::string& /*name*/) {
-    return "MEGA";
+// The lock-instruction form, from the datasheets' serial programming
+// tables. ATtiny12/15 write their two lock bits in bits 2..1 of the second
+// byte (AC 1111 1ii1 xx xx, which avrdude's configuration gives too) and read
+// them back in bits 2..1: TINY. Every other AVR takes the lock byte in the
+// fourth byte (AC E0 00 vv; the ATtiny26 decodes AC 111x xxxx xxxx xxxx 11ii
+// iiii, which AC E0 00 vv satisfies): MEGA. A MEGA chip sent the TINY form
+// gets a fourth byte of 00 and locks.
+std::string lockForm(const std::string& name) {
+    return name == "ATtiny12" || name == "ATtiny15" ? "TINY" : "MEGA";
 }
 
 std::string clockCali(const AtdfChip& chip) {
@@ -94,12 +96,36 @@ std::string calibrationLabel(const std::string& caption) {
     return buf;
 }
 
-bool entryFromAtdf(const AtdfChip& chip, ChipEntry& e, std::string& error) {
+namespace {
+
+// A TINY-form chip as the program sees it: no flash or EEPROM pages (each
+// byte is written and polled; the ATDF files give the pack's 128 and 2), and
+// the lock bits in bits 1..0 of the lock value, which the instruction moves to
+// bits 2..1 (the ATDF files give their place in the instruction, 0x06).
+bool asTinyForm(AtdfChip& chip, std::string& error) {
+    chip.flashPageSize = 0;
+    chip.eepromPageSize = 0;
+    if (!chip.lock) return true;
+    for (AtdfBitfield& f : chip.lock->fields) {
+        if (f.mask != 0x06) {
+            error = chip.name + ": lock bits " + f.name + " not in bits 2..1";
+            return false;
+        }
+        f.mask >>= 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool entryFromAtdf(const AtdfChip& atdf, ChipEntry& e, std::string& error) {
+    AtdfChip chip = atdf;
+    e.type = lockForm(chip.name);
+    if (e.type == "TINY" && !asTinyForm(chip, error)) return false;
     const AtdfRegister* low = findRegister(chip, "LOW");
     const AtdfRegister* high = findRegister(chip, "HIGH");
     const AtdfRegister* ext = findRegister(chip, "EXTENDED");
     e.group = groupOf(chip.name);
-    e.type = lockForm(chip.name);
     e.name = chip.name;
     e.id = hexByte(chip.signature[0]) + hexByte(chip.signature[1]) + hexByte(chip.signature[2]);
     e.flashSize = chip.flashSize;
