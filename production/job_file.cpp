@@ -463,6 +463,15 @@ std::string jobText(const Job& job) {
 JobFileWrite saveJobFile(const std::string& path, const Job& job) {
     if (std::optional<JobFileError> fault = CheckJob(job, [](const std::string&) { return 0; }))
         return {false, describeJobFileError(*fault)};
+    // A job file is UTF-8 text: a file name that is not (a Latin-1 name on a
+    // UTF-8 system) would make a file that never opens again.
+    for (const auto& [key, value] :
+         {std::pair<const char*, const std::string&>{"Job/Flash", job.flash},
+          {"Job/EEPROM", job.eeprom},
+          {"Log/File", job.logFile}})
+        if (!isWellFormedUtf8(value))
+            return {false,
+                    describeJobFileError({0, key, "", "a file name that is not UTF-8 text"})};
     return Written(path, jobText(job));
 }
 

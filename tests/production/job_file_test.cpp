@@ -274,7 +274,7 @@ TEST(JobFile, JobThatWouldNotOpenAgainIsNotSaved) {
     const std::string path = folder.path("board.job");
     ASSERT_TRUE(saveJobFile(path, FullJob()).ok);
     const std::string before = jobtest::readFile(path);
-    std::vector<Job> bad(9, FullJob());
+    std::vector<Job> bad(12, FullJob());
     bad[0].device.clear();
     bad[1].flashSha256 = "12";
     bad[2].serial->next = 1000000;  // six digits
@@ -284,6 +284,10 @@ TEST(JobFile, JobThatWouldNotOpenAgainIsNotSaved) {
     bad[6].serial->prefix = "SN ";
     bad[7].serial->step = 0;
     bad[8].serial->prefix = "SN\n";
+    // File names that are not UTF-8 (Latin-1 bytes): a job file is UTF-8 text.
+    bad[9].flash = "gr\xFC\xDF.hex";
+    bad[10].eeprom = "caf\xE9/eeprom.bin";
+    bad[11].logFile = "log/caf\xE9.csv";
     for (const Job& job : bad) {
         const JobFileWrite saved = saveJobFile(path, job);
         EXPECT_FALSE(saved.ok) << jobText(job);
