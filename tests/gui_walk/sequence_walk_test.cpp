@@ -19,6 +19,7 @@ constexpr WalkOptions kGoodFilesUnlockedMatching{true, true, true};
 constexpr WalkOptions kSpreadFaults{false, false, false, true, true};
 constexpr WalkOptions kFirstActions{false, false, false, false, true};
 constexpr WalkOptions kTpi{false, false, false, false, false, true};
+constexpr WalkOptions kProduction{false, false, false, false, false, false, true};
 
 std::string OptionsName(const WalkOptions& o) {
     std::string name;
@@ -28,6 +29,7 @@ std::string OptionsName(const WalkOptions& o) {
     if (o.spreadFaults) name += "SpreadFaults";
     if (o.firstActions && !o.spreadFaults) name += "FirstActions";
     if (o.tpiChips) name += "Tpi";
+    if (o.production) name += "Production";
     return name;
 }
 
@@ -122,6 +124,15 @@ const FixedWalk kTpiWalks[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Tpi, SequenceWalk, ::testing::ValuesIn(kTpiWalks), SeedName);
 
+// The page "量产" among the rest: jobs saved and opened, the loop on boards
+// of the job's chip, of others and locked ones, stopped and quit.
+const FixedWalk kProductionWalks[] = {
+    {41, 40, kProduction, ""},
+    {42, 40, kProduction, ""},
+    {43, 40, kProduction, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Production, SequenceWalk, ::testing::ValuesIn(kProductionWalks), SeedName);
+
 double EnvNumber(const char* name, double fallback) {
     const char* v = std::getenv(name);
     return v != nullptr && *v != '\0' ? std::atof(v) : fallback;
@@ -135,6 +146,7 @@ WalkOptions OptionsFromEnv() {
     o.spreadFaults = EnvNumber("LORVANE_WALK_SPREAD_FAULTS", 0) != 0;
     o.firstActions = o.spreadFaults || EnvNumber("LORVANE_WALK_FIRST_ACTIONS", 0) != 0;
     o.tpiChips = EnvNumber("LORVANE_WALK_TPI", 0) != 0;
+    o.production = !o.firstActions && EnvNumber("LORVANE_WALK_PRODUCTION", 1) != 0;
     return o;
 }
 

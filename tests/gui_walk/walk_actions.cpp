@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "frame/control_ids.h"
+#include "production/frame_production.h"
 #include "sequencer/run_steps.h"
 #include "devices/chip_class.h"
 #include "tests/gui_walk/walk_fixture.h"
@@ -55,6 +56,9 @@ void WalkTest::RandomAction() {
     const bool lost = !bed->plugged() || !ChipConnected(*bed);
     const bool lockedOut = !WhyUnreachableNow().empty();
     const int more = options_.firstActions ? 0 : 1;
+    // While the loop runs the programming page and its tools are off: the
+    // operator puts boards on and takes them off, stops, or quits.
+    if (options_.production && lorvane::ProductionActive(*frame)) return ProductionWhileActive();
     const std::vector<Weighted> acts = {
         {6, &WalkTest::ChooseListedDevice},
         {5 + (lockedOut ? 25 : 0), &WalkTest::SwapChip},
@@ -77,6 +81,7 @@ void WalkTest::RandomAction() {
         {more * 2, &WalkTest::SaveGrid},
         {more * 2, &WalkTest::Calibration},
         {more * 2, &WalkTest::RealTimer},
+        {options_.production ? 14 : 0, &WalkTest::ProductionAction},
     };
     int total = 0;
     for (const Weighted& w : acts) total += w.weight;

@@ -257,6 +257,17 @@ void WalkTest::JudgeFuses(bool written) {
     }
 }
 
+void WalkTest::AddBoardSerial(USBASPFrm::FlashEEPROM which, Bytes& image,
+                              std::vector<std::pair<uint32_t, uint32_t>>& ranges) const {
+    const auto serial = BoardSerial(which);
+    if (!serial) return;
+    const uint32_t at = serial->first;
+    const uint32_t end = std::min<uint32_t>(at + static_cast<uint32_t>(serial->second.size()),
+                                            static_cast<uint32_t>(image.size()));
+    for (uint32_t a = at; a < end; ++a) image[a] = serial->second[a - at];
+    ranges.push_back({at, end});
+}
+
 // The image the window should hold for `which`: the loaded file's, or blank.
 void WalkTest::JudgeWrite(USBASPFrm::FlashEEPROM which) {
     const Memory& m = memory_[which];
@@ -265,8 +276,10 @@ void WalkTest::JudgeWrite(USBASPFrm::FlashEEPROM which) {
     const std::string kind =
         std::string(which == USBASPFrm::FLASH ? "flash" : "EEPROM") + " write: ";
     if (!m.beforeWrite) return CountUnjudged(kind + "no chip state from the write's start");
-    const Bytes image = walk::ImageOf(m.loaded, MemorySize(which));
+    Bytes image = walk::ImageOf(m.loaded, MemorySize(which));
     const uint32_t extent = m.loaded ? m.loaded->extent : 0;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges = {{0, extent}};
+    AddBoardSerial(which, image, ranges);
     const walk::ChipState& before = *m.beforeWrite;
     const Bytes& was = which == USBASPFrm::FLASH ? before.flash : before.eeprom;
     const Bytes& now = which == USBASPFrm::FLASH ? chip.flash : chip.eeprom;
@@ -274,32 +287,38 @@ void WalkTest::JudgeWrite(USBASPFrm::FlashEEPROM which) {
     // over such memory the claim is left unjudged.
     if (walk::WriteLocked(spec, before.lock)) return CountUnjudged(kind + "a write-locked chip");
     if (which == USBASPFrm::FLASH)
-        for (uint32_t a = 0; a < extent; ++a)
-            if ((was[a] & image[a]) != image[a])
-                return CountUnjudged(kind + "flash bits a write cannot set");
-    for (uint32_t a = 0; a < extent; ++a)
-        if (now[a] != image[a])
-            return Broken(std::string(which == USBASPFrm::FLASH ? "flash" : "EEPROM") +
-                          " write reported done, but the chip holds " + Hex2(now[a]) + " at " +
-                          Hex4(a) + " where " + (m.loaded ? m.loaded->name : "the blank image") +
-                          " has " + Hex2(image[a]));
+        for (const auto& [from, to] : ranges)
+            for (uint32_t a = from; a < to; ++a)
+                if ((was[a] & image[a]) != image[a])
+                    return CountUnjudged(kind + "flash bits a write cannot set");
+    for (const auto& [from, to] : ranges)
+        for (uint32_t a = from; a < to; ++a)
+            if (now[a] != image[a])
+                return Broken(std::string(which == USBASPFrm::FLASH ? "flash" : "EEPROM") +
+                              " write reported done, but the chip holds " + Hex2(now[a]) + " at " +
+                              Hex4(a) + " where " +
+                              (m.loaded ? m.loaded->name : "the blank image") + " has " +
+                              Hex2(image[a]));
 }
 
 void WalkTest::JudgeVerify(USBASPFrm::FlashEEPROM which) {
     const Memory& m = memory_[which];
     const walk::ChipSpec& spec = CableSpec();
     const walk::ChipState chip = ChipNow();
-    const Bytes image = walk::ImageOf(m.loaded, MemorySize(which));
+    Bytes image = walk::ImageOf(m.loaded, MemorySize(which));
     const uint32_t extent = m.loaded ? m.loaded->extent : 0;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges = {{0, extent}};
+    AddBoardSerial(which, image, ranges);
     const Bytes visible = which == USBASPFrm::FLASH ? walk::VisibleFlash(spec, chip)
                                                     : walk::VisibleEeprom(spec, chip);
-    for (uint32_t a = 0; a < extent; ++a)
-        if (visible[a] != image[a])
-            return Broken(std::string(which == USBASPFrm::FLASH ? "flash" : "EEPROM") +
-                          " verify reported success, but the chip reads " + Hex2(visible[a]) +
-                          " at " + Hex4(a) + " where " +
-                          (m.loaded ? m.loaded->name : "the blank image") + " has " +
-                          Hex2(image[a]));
+    for (const auto& [from, to] : ranges)
+        for (uint32_t a = from; a < to; ++a)
+            if (visible[a] != image[a])
+                return Broken(std::string(which == USBASPFrm::FLASH ? "flash" : "EEPROM") +
+                              " verify reported success, but the chip reads " + Hex2(visible[a]) +
+                              " at " + Hex4(a) + " where " +
+                              (m.loaded ? m.loaded->name : "the blank image") + " has " +
+                              Hex2(image[a]));
 }
 
 void WalkTest::JudgeRead(USBASPFrm::FlashEEPROM which) {

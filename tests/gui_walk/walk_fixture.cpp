@@ -133,6 +133,13 @@ WalkOutcome WalkTest::Walk(uint32_t seed, int steps, bool verbose, WalkOptions o
     runSteps_.clear();
     cableChip_ = bed->chipName();
     faultArmed_ = false;
+    loggedSerials_.clear();
+    maxSerial_ = 0;
+    logLinesJudged_ = 0;
+    logPath_ = WorkDir() + "/walk-boards.csv";
+    jobFiles_ = 0;
+    job_.reset();
+    ForgetProductionWindow();
     WalkOutcome out;
     watch_.Start();
     for (step_ = 1; step_ <= steps && !IsBroken(); ++step_) {

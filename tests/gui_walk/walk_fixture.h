@@ -34,9 +34,11 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "production/job_file.h"
 #include "tests/gui_chip/chip_frame_fixture.h"
 #include "tests/gui_walk/walk_chip.h"
 #include "tests/gui_walk/walk_files.h"
@@ -74,6 +76,8 @@ struct WalkOptions {
     bool firstActions = false;
     // The TPI chips (ATtiny4/5/9/10/20/40/102/104) among a few ISP ones.
     bool tpiChips = false;
+    // The page "量产" too: jobs, serial numbers, the loop and boards.
+    bool production = false;
 };
 
 // A box of choices the walk answers with one of its entries (the signature
@@ -142,6 +146,53 @@ protected:
     void RunUntilIdle();
     void ActionBetweenSteps();
     void Log(const std::string& text);
+
+    // --- the page "量产" (walk_production.cpp) --------------------------------------
+    // The serial settings, a job saved and opened, the loop started and
+    // stopped, its ticks; while the loop runs, boards put on and taken off.
+    void ProductionAction();
+    void ProductionWhileActive();
+    void FillSerial();
+    void SaveJobAction();
+    void OpenJobAction();
+    void StartLoop();
+    void StopLoop();
+    void BoardOff();
+    void BoardOn();
+    void ChangeTicksAfterSave();
+    void ProductionTicks();
+    // The new lines of the log, each against the board on the cable; a board
+    // of another chip untouched; the job file's counter past every number.
+    void CheckProductionLog();
+    void CheckForeignBoard();
+    // The serial bytes a board's copy of the image holds now, at their
+    // address, when the board in progress has them in `which`.
+    std::optional<std::pair<uint32_t, walk::Bytes>> BoardSerial(USBASPFrm::FlashEEPROM which) const;
+    // The board's serial bytes put into `image`, their range added to `ranges`.
+    void AddBoardSerial(USBASPFrm::FlashEEPROM which, walk::Bytes& image,
+                        std::vector<std::pair<uint32_t, uint32_t>>& ranges) const;
+    // What the walk knows of production in this window, forgotten with it.
+    void ForgetProductionWindow();
+    // The serial settings filled in make no usable serial (why), or empty.
+    std::string serialInvalid_;
+    bool serialFilled_ = false;
+    lorvane::SerialSpec serialFilledSpec_;
+    // The job file saved or opened last in this window, and the job the loop
+    // runs (as the file held it when the loop started).
+    std::string jobPath_;
+    std::optional<lorvane::Job> job_;
+    std::optional<uint64_t> expectNext_;
+    // Every serial number logged in this walk, and the largest.
+    std::set<uint64_t> loggedSerials_;
+    uint64_t maxSerial_ = 0;
+    size_t logLinesJudged_ = 0;
+    std::string logPath_;
+    // A board whose signature is not the job's chip, as it was put on.
+    std::optional<walk::ChipState> foreignBoard_;
+    // The board when its run began.
+    std::optional<walk::ChipState> boardBefore_;
+    bool boardInAction_ = false;
+    int jobFiles_ = 0;
 
     // --- the oracle (walk_oracle.cpp, walk_claims.cpp) ---------------------------
     void BeforeAction();

@@ -140,6 +140,7 @@ void WalkTest::BeforeAction() {
     actionTicks_ = ticks_;
     actionBefore_ = tickBefore_ = ChipNow();
     chipSwapped_ = false;
+    boardInAction_ = false;
     ForgetOffers(true);
     // Texts are judged when they appear, not again in later steps.
     frame->WxStatusBar1->SetStatusText(wxEmptyString, 0);
@@ -167,7 +168,8 @@ void WalkTest::AfterAction() {
         if (!said.empty()) Log("  texts:" + said);
     }
     JudgeNewTexts(ticks_ == actionTicks_);
-    CheckErrorBox(actionDialogs_, actionHeard_);
+    // A board's run keeps its boxes as the board's message: its line says it.
+    if (!boardInAction_) CheckErrorBox(actionDialogs_, actionHeard_);
     CheckQuestions(actionDialogs_);
     startMarks_.clear();
     CheckOffers(actionBefore_, "during this step", true);
@@ -181,6 +183,7 @@ void WalkTest::AfterAction() {
     CheckViews();
     CheckReach();
     CheckLostProgrammer();
+    if (options_.production) CheckProductionLog();
 }
 
 void WalkTest::BeforeTick() {
@@ -212,6 +215,7 @@ void WalkTest::AfterTick() {
     CheckUnsetChanges(tickBefore_, "during a tick");
     CheckRefusedRun();
     CheckImages();
+    if (options_.production) CheckProductionLog();
     if (runFirstTick_ && tickState_ == lorvane::kRunFirstState) {
         runFirstTick_ = false;
         const std::string label = U8(frame->WxStaProgStatus->GetLabel());
@@ -321,7 +325,8 @@ void WalkTest::CheckRefusedRun() {
 
 bool WalkTest::NothingLoaded(USBASPFrm::FlashEEPROM which) const {
     const Memory& m = memory_[which];
-    return !m.loaded || m.loaded->extent == 0;
+    // A board's serial number alone is something to write.
+    return (!m.loaded || m.loaded->extent == 0) && !BoardSerial(which);
 }
 
 std::string WalkTest::WhyRefused() const {
@@ -405,7 +410,11 @@ void WalkTest::CheckImages() {
         const Memory& m = memory_[which];
         const uint32_t size = MemorySize(which);
         const std::vector<unsigned char>& buf = flash ? frame->FlashBuf : frame->EEPROMBuf;
-        const Bytes image = walk::ImageOf(m.loaded, size);
+        Bytes image = walk::ImageOf(m.loaded, size);
+        // A board of the loop: its copy of the image holds its serial number.
+        if (const auto serial = BoardSerial(which))
+            for (size_t k = 0; k < serial->second.size() && serial->first + k < image.size(); ++k)
+                image[serial->first + k] = serial->second[k];
         const std::string held = m.loaded ? m.loaded->path() : std::string("no file");
         if (buf.size() != size)
             return Broken(std::string(name) + " image has " + std::to_string(buf.size()) +

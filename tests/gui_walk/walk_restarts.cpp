@@ -109,7 +109,9 @@ void WalkTest::AfterStart() {
     ListenToTexts();
     noDevices_ = frame->WxChoice1->GetCount() == 0;
     listFromOtherFile_ = deviceFileState_ != 0;
-    // A new window has loaded no file and set no fuse or lock value.
+    // A new window has loaded no file and set no fuse or lock value, and
+    // holds no job.
+    ForgetProductionWindow();
     memory_ = {};
     fuseSet_ = lockSet_ = false;
     // What the chip went through before this window is not this window's.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "production/frame_production.h"
 #include "sequencer/run_steps.h"
 #include "tests/gui_walk/walk_fixture.h"
 
@@ -69,7 +70,9 @@ void WalkTest::RunUntilIdle() {
         const lorvane::RunStep step = lorvane::runStep(frame->ProgStatus);
         // Between two steps no transfer runs: what happens there does not
         // depend on how fast the worker was.
-        if (!lorvane::waitsForTransfer(step.work) && std::bernoulli_distribution(0.04)(runRng_)) {
+        // A board of the loop: the programming page is off while it runs.
+        if (!lorvane::waitsForTransfer(step.work) && std::bernoulli_distribution(0.04)(runRng_) &&
+            !lorvane::ProductionActive(*frame)) {
             ActionBetweenSteps();
             if (frame->ProgStatus == 0) break;
         }
