@@ -12,6 +12,7 @@
 #include "frame/file_name_text.h"
 #include "frame/utf8_text.h"
 #include "memory/frame_file_time.h"
+#include "memory/frame_judgements.h"
 #include "production/frame_job.h"
 #include "production/frame_production.h"
 #include "production/frame_production_view.h"
@@ -255,7 +256,14 @@ bool OpenJob(USBASPFrm& f, const wxString& path) {
     if (f.DeviceName != FromUtf8(job.device)) {
         if (!SwitchDevice(f, FromUtf8(job.device))) return false;
     } else {
+        // As a change of device does it: no file is loaded into the blank
+        // images, so none may be named as loaded.
         f.LoadDeviceInfo(f.DeviceName, true);
+        ShowUsedLabel(f, USBASPFrm::FLASH);
+        ShowUsedLabel(f, USBASPFrm::EEPROM);
+        f.FlashFilePath = wxEmptyString;
+        f.EEPROMFilePath = wxEmptyString;
+        f.ShowRememberedFiles();
     }
     if (!job.fuses.empty() && static_cast<int>(job.fuses.size()) != FuseByteCount(f)) {
         JobError(f, wxString::Format(wxS("量产任务有%d个熔丝字节，而%s有%d个，未打开任务。"),

@@ -116,6 +116,36 @@ TEST_F(JobInWindow, AChangedFileIsLoadedOnlyOnAYes) {
     EXPECT_NE(Slurp(path).find(lorvane::sha256HexOf(original)), std::string::npos);
 }
 
+// The same device anew: a file loaded before, which the job has none of, is
+// neither in the image nor named as loaded, and the window shows the job.
+TEST_F(JobInWindow, AJobOfTheSameDeviceWithoutAFileLeavesNoneNamedAsLoaded) {
+    Use("ATmega8");
+    LoadThroughDialog(USBASPFrm::FLASH, MakeHex("only.hex", {{0, Pattern(300, 74)}}));
+    for (wxCheckBox* box :
+         {frame->WxChkChipBlank, frame->WxChkChipFlashBurn, frame->WxChkVerifyFlash,
+          frame->WxChkChipEEPROMBurn, frame->WxChkVerifyEEPROM})
+        box->SetValue(false);
+    frame->WxChkChipErasure->SetValue(true);
+    Page().logFile->ChangeValue(wxString::FromUTF8(LogPath()));
+    const std::string erase = WorkDir() + "/erase.job";
+    ASSERT_TRUE(lorvane::SaveJob(*frame, wxString::FromUTF8(erase)));
+    LoadThroughDialog(USBASPFrm::EEPROM, MakeHex("later.eep", {{0, Pattern(20, 75)}}));
+    ASSERT_EQ(U8(frame->EEPROMFilePath), WorkDir() + "/later.eep");
+    ASSERT_TRUE(lorvane::OpenJob(*frame, wxString::FromUTF8(erase)));
+    EXPECT_EQ(U8(frame->DeviceName), "ATmega8");
+    EXPECT_EQ(U8(frame->FlashFilePath), WorkDir() + "/only.hex");
+    EXPECT_EQ(frame->FlashBuf[0], Pattern(300, 74)[0]);
+    EXPECT_TRUE(frame->EEPROMFilePath.empty()) << U8(frame->EEPROMFilePath);
+    EXPECT_EQ(frame->EEPROMDataLen, 0);
+    EXPECT_EQ(frame->EEPROMBuf[0], 0xFF);
+    const wxString label = frame->WxStaEEPROMPath->GetLabel();
+    EXPECT_TRUE(label.empty() || label.StartsWith(wxS("上次："))) << U8(label);
+    wxString error;
+    const std::optional<lorvane::Job> shown = lorvane::JobOfWindow(*frame, error);
+    ASSERT_TRUE(shown) << U8(error);
+    EXPECT_TRUE(*shown == *Page().job);
+}
+
 TEST_F(JobInWindow, AJobTheWindowCannotTakeIsRefusedAndNothingChanges) {
     const std::string path = SaveFullJob();
     const std::string good = Slurp(path);

@@ -163,6 +163,8 @@ void WalkTest::ForgetProductionWindow() {
 }
 
 void WalkTest::ProductionAction() {
+    // A job in the window is mostly started: the loop is what it is for.
+    if (!jobPath_.empty() && Chance(0.6)) return StartLoop();
     switch (Uniform(0, 10)) {
         case 0:
         case 1:
@@ -172,6 +174,7 @@ void WalkTest::ProductionAction() {
         case 3:
         case 4:
             SaveJobAction();
+            if (!jobPath_.empty() && !IsBroken() && FrameAlive() && Chance(0.7)) StartLoop();
             break;
         case 5:
         case 6:
