@@ -7,6 +7,8 @@
 #include "chip/frame_chip_session.h"
 #include "chip/frame_chip_tpi.h"
 #include "chip/fuse_word.h"
+#include "devices/device_file.h"
+#include "devices/frame_device_file.h"
 #include "devices/frame_device_switch.h"
 #include "frame/USBASPFrm.h"
 #include "frame/file_name_text.h"
@@ -235,6 +237,16 @@ bool OpenJob(USBASPFrm& f, const wxString& path) {
         JobError(f, wxS("量产任务的芯片") + FromUtf8(job.device) +
                         wxS("不在器件库中，未打开任务：\n") + ShownFileName(path));
         return false;
+    }
+    // The job's device record must load before anything of the window
+    // changes: a device file gone or without the chip keeps the window as it is.
+    {
+        DeviceRecord probe;
+        if (loadDeviceRecord(DeviceFileBytes(f), job.device, probe) != DeviceFileStatus::kOk) {
+            JobError(f, wxS("无法加载量产任务的芯片") + FromUtf8(job.device) +
+                            wxS("的器件信息，未打开任务：\n") + ShownFileName(DeviceFilePath(f)));
+            return false;
+        }
     }
     // A file that is not what the job was made with is loaded only on a Yes.
     for (const JobFileDrift& drift : changedJobFiles(file, job)) {

@@ -144,6 +144,20 @@ TEST_F(JobInWindow, AJobOfTheSameDeviceWithoutAFileLeavesNoneNamedAsLoaded) {
     const std::optional<lorvane::Job> shown = lorvane::JobOfWindow(*frame, error);
     ASSERT_TRUE(shown) << U8(error);
     EXPECT_TRUE(*shown == *Page().job);
+
+    // The device file gone since the window started: the job is refused
+    // with a box before anything changes, the device record and images kept.
+    std::remove((WorkDir() + "/device.xml").c_str());
+    LoadThroughDialog(USBASPFrm::EEPROM, MakeHex("kept.eep", {{0, Pattern(20, 76)}}));
+    const size_t boxes = dialogs.shown.size();
+    dialogs.Answer(wxID_OK);
+    EXPECT_FALSE(lorvane::OpenJob(*frame, wxString::FromUTF8(erase)));
+    ASSERT_GT(dialogs.shown.size(), boxes);
+    EXPECT_NE(dialogs.shown.back().message.find("未打开任务"), std::string::npos);
+    EXPECT_TRUE(frame->DeviceLoaded);
+    EXPECT_EQ(U8(frame->EEPROMFilePath), WorkDir() + "/kept.eep");
+    EXPECT_EQ(frame->EEPROMBuf[0], Pattern(20, 76)[0]);
+    EXPECT_EQ(frame->EEPROMDataLen, 20);
 }
 
 TEST_F(JobInWindow, AJobTheWindowCannotTakeIsRefusedAndNothingChanges) {
