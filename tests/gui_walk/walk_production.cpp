@@ -433,7 +433,7 @@ void WalkTest::OpenJobAction() {
         for (const auto which : {USBASPFrm::FLASH, USBASPFrm::EEPROM}) {
             const std::string now = FileNameBytes(
                 which == USBASPFrm::FLASH ? frame->FlashFilePath : frame->EEPROMFilePath);
-            if (now.empty()) memory_[which] = {};
+            if (now.empty()) memory_[which].loaded.reset();
         }
         return;
     }
@@ -519,6 +519,7 @@ void WalkTest::StopLoop() {
 
 void WalkTest::BoardOff() {
     Log("take the board (" + cableChip_ + ") off the cable");
+    if (foreignBoard_) CountJudged("production: a board of another chip untouched");
     CheckForeignBoard();
     bed->removeBoard();
     foreignBoard_.reset();
