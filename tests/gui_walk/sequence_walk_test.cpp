@@ -125,11 +125,11 @@ const FixedWalk kTpiWalks[] = {
 INSTANTIATE_TEST_SUITE_P(Tpi, SequenceWalk, ::testing::ValuesIn(kTpiWalks), SeedName);
 
 // The page "量产" among the rest: jobs saved and opened, the loop on boards
-// of the job's chip, of others and locked ones, stopped and quit.
+// of the job's chip (good ones with their serial numbers), of another chip
+// (left untouched) and failing ones, stopped and quit.
 const FixedWalk kProductionWalks[] = {
-    {41, 40, kProduction, ""},
-    {42, 40, kProduction, ""},
-    {43, 40, kProduction, ""},
+    {42, 60, kProduction, ""},
+    {56, 60, kProduction, ""},
 };
 INSTANTIATE_TEST_SUITE_P(Production, SequenceWalk, ::testing::ValuesIn(kProductionWalks), SeedName);
 

@@ -81,7 +81,7 @@ void WalkTest::RandomAction() {
         {more * 2, &WalkTest::SaveGrid},
         {more * 2, &WalkTest::Calibration},
         {more * 2, &WalkTest::RealTimer},
-        {options_.production ? 14 : 0, &WalkTest::ProductionAction},
+        {options_.production ? 24 : 0, &WalkTest::ProductionAction},
     };
     int total = 0;
     for (const Weighted& w : acts) total += w.weight;
