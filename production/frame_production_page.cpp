@@ -132,4 +132,9 @@ void CreateProductionPage(USBASPFrm& f) {
     ShowProductionState(f);
 }
 
+void ShowProductionPage(USBASPFrm& f) {
+    const int index = f.WxNotebookMain->FindPage(f.Production->page);
+    if (index != wxNOT_FOUND) f.WxNotebookMain->SetSelection(static_cast<size_t>(index));
+}
+
 }  // namespace lorvane
