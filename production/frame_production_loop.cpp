@@ -276,9 +276,13 @@ void FinishBoard(USBASPFrm& f) {
 void Probe(USBASPFrm& f) {
     ProductionPage& p = Page(f);
     ProbeFind find = ProbeFind::NoChip;
-    const UsbaspClaim claim;
-    if (!claim) return;  // another operation has the link; the next tick tries
-    const std::string signature = ProbeSignature(f, find);
+    std::string signature;
+    {
+        // Let go before a board starts: the run claims the link itself.
+        const UsbaspClaim claim;
+        if (!claim) return;  // another operation has the link; the next tick tries
+        signature = ProbeSignature(f, find);
+    }
     const LoopPhase before = p.loop.phase();
     p.loop.probed(NowMs(), find);
     if (p.loop.phase() == LoopPhase::Running) {
