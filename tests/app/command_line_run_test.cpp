@@ -67,7 +67,8 @@ Outcome Start(const std::string& args) {
 }
 
 bool IsUsage(const std::string& text) {
-    return text.find("Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE | --job FILE [--start]]\n") !=
+    return text.find(
+               "Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE | --job FILE [--start]]\n") !=
                std::string::npos &&
            text.find("--version") != std::string::npos;
 }
@@ -83,7 +84,10 @@ TEST(ProgramWithoutDisplay, HelpPrintsTheUsage) {
     for (const char* option : {"--help", "-h"}) {
         const Outcome r = Start(option);
         EXPECT_EQ(r.status, 0) << option << ": " << r.err;
-        EXPECT_EQ(r.out.rfind("Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE | --job FILE [--start]]\n", 0), 0u)
+        EXPECT_EQ(
+            r.out.rfind(
+                "Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE | --job FILE [--start]]\n", 0),
+            0u)
             << option << ": " << r.out;
         EXPECT_TRUE(IsUsage(r.out)) << option;
         EXPECT_EQ(r.err, "") << option;
