@@ -307,6 +307,9 @@ void Probe(USBASPFrm& f) {
     ProductionPage& p = Page(f);
     ProbeFind find = ProbeFind::NoChip;
     std::string signature;
+    // The interval runs from one probe's start to the next one's: timed from
+    // its end, a probe would wait for one 100 ms tick more every time.
+    const int64_t startedMs = NowMs();
     {
         // Let go before a board starts: the run claims the link itself.
         const UsbaspClaim claim;
@@ -317,7 +320,7 @@ void Probe(USBASPFrm& f) {
     if (find == ProbeFind::WrongChip && before == LoopPhase::WaitChip &&
         !LogWrongChip(f, signature))
         return;
-    p.loop.probed(NowMs(), find);
+    p.loop.probed(startedMs, find);
     if (p.loop.phase() == LoopPhase::Running) {
         BeginBoard(f, signature);
         return;
