@@ -95,7 +95,8 @@ TEST(ProgramWithoutDisplay, HelpPrintsTheUsage) {
 }
 
 TEST(ProgramWithoutDisplay, AWrongOptionGetsTheUsageOnStderrAndExitTwo) {
-    for (const char* args : {"--flash", "a.hex b.hex", "--programmer"}) {
+    for (const char* args : {"--flash", "a.hex b.hex", "--programmer", "--start", "--job",
+                             "--job a.ini b.hex", "--job a.ini --job b.ini"}) {
         const Outcome r = Start(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;
