@@ -443,11 +443,15 @@ TEST_F(Package, UnpackedProgramAnswersItsOptionsWithoutADisplay) {
     EXPECT_EQ(version.output, "lorvane " LORVANE_VERSION "\n");
     const Outcome help = Shell(program + " --help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output.rfind("Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE | --job FILE [--start]]\n", 0), 0u)
+    EXPECT_EQ(
+        help.output.rfind(
+            "Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE | --job FILE [--start]]\n", 0),
+        0u)
         << help.output;
     const Outcome wrong = Shell(program + " --no-such-option");
     EXPECT_EQ(wrong.status, 2);
-    EXPECT_NE(wrong.output.find("Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE | --job FILE [--start]]"),
+    EXPECT_NE(wrong.output.find(
+                  "Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE | --job FILE [--start]]"),
               std::string::npos)
         << wrong.output;
 }
