@@ -98,4 +98,21 @@ TEST_F(ProductionOnTheCable, AFuseThatShutsTheProgrammerOutIsAskedAboutOnEveryBo
     EXPECT_EQ(Page().loop.counters().bad, 1);
 }
 
+TEST_F(ProductionOnTheCable, ATpiChipTakesTheLoopWithItsSerialInFlash) {
+    SetSerial({"FLASH", "0x03F0", "u16be", "", "", "0x0A0B", "1"});
+    const Bytes code = Pattern(200, 84);
+    MakeJob("ATtiny10", code);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitForLines(1));
+    const Bytes flash = bed->flash();
+    EXPECT_TRUE(std::equal(code.begin(), code.end(), flash.begin()));
+    EXPECT_EQ(flash[0x3F0], 0x0A);
+    EXPECT_EQ(flash[0x3F1], 0x0B);
+    EXPECT_EQ(Column(LogLines()[0], "result"), "ok") << Column(LogLines()[0], "message");
+    EXPECT_EQ(Column(LogLines()[0], "signature"), "1E 90 03");
+    ASSERT_TRUE(NextBoard("ATtiny10"));
+    ASSERT_TRUE(WaitForLines(2));
+    EXPECT_EQ(bed->flash()[0x3F1], 0x0C);
+}
+
 }  // namespace
