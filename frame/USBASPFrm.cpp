@@ -11,6 +11,7 @@
 #include "frame/settings_store.h"
 #include "frame/utf8_text.h"
 #include "platform/settings_file.h"
+#include "memory/frame_file_drop.h"
 #include "memory/frame_quit.h"
 #include "memory/transfer_monitor.h"
 #include "usbasp/usbasp.h"
@@ -129,6 +130,7 @@ USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
     RestoreTicksAndPosition(*this);
     SoundEnabled = WxChkSound->GetValue();
     ShowRememberedFiles();
+    lorvane::AcceptFileDrops(*this);
 }
 
 USBASPFrm::~USBASPFrm() {
