@@ -14,6 +14,8 @@
 #include "memory/frame_file_drop.h"
 #include "memory/frame_quit.h"
 #include "memory/transfer_monitor.h"
+#include "production/frame_production_view.h"
+#include "production/production_page.h"
 #include "usbasp/usbasp.h"
 
 // The only place where handlers are bound; nothing is connected at run time.
@@ -130,6 +132,8 @@ USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
     RestoreTicksAndPosition(*this);
     SoundEnabled = WxChkSound->GetValue();
     ShowRememberedFiles();
+    lorvane::FillRecentJobs(*this);
+    lorvane::ListProgrammers(*this);
     lorvane::AcceptFileDrops(*this);
 }
 

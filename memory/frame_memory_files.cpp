@@ -25,6 +25,7 @@
 #include "memory/intel_hex.h"
 #include "memory/shown_path.h"
 #include "memory/transfer_monitor.h"
+#include "production/frame_production.h"
 
 namespace {
 
@@ -230,8 +231,9 @@ int USBASPFrm::OpenFile(FlashEEPROM which) {
         FileNotice(*this, lorvane::NoEepromText(*this, wxS("加载EEPROM文件")));
         return 0;
     }
-    // The image a transfer is sending or comparing stays as it is.
-    if (Transfer && Transfer->usesImage(which)) {
+    // The image a transfer is sending or comparing stays as it is, and so do
+    // the job's images while the production loop runs.
+    if ((Transfer && Transfer->usesImage(which)) || lorvane::ProductionActive(*this)) {
         lorvane::ShowProgrammerBusy(*this);
         return 0;
     }
