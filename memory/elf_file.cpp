@@ -135,10 +135,7 @@ bool Within(uint64_t offset, uint64_t size, uint64_t total) {
 class ElfReader {
 public:
     ElfReader(const std::vector<uint8_t>& bytes, const ChipMemories& chip)
-        : b_(bytes), chip_(chip) {
-        images_.flash.bytes.assign(chip.flashSize, 0xFF);
-        images_.eeprom.bytes.assign(chip.eepromSize, 0xFF);
-    }
+        : b_(bytes), chip_(chip) {}
 
     FileImagesRead Read() {
         FileImagesRead result;
@@ -162,6 +159,9 @@ private:
                          "more than " + std::to_string(kMaxPieces) + " loadable pieces");
         for (const Piece& p : pieces_)
             if ((f = CheckNamedPlace(p)).error != FileImagesError::None) return f;
+        // The images only once the file's structure holds.
+        images_.flash.bytes.assign(chip_.flashSize, 0xFF);
+        images_.eeprom.bytes.assign(chip_.eepromSize, 0xFF);
         for (const Piece& p : pieces_)
             if ((f = Place(p)).error != FileImagesError::None) return f;
         return FinishFuses();
