@@ -159,6 +159,9 @@ private:
                          "more than " + std::to_string(kMaxPieces) + " loadable pieces");
         for (const Piece& p : pieces_)
             if ((f = CheckNamedPlace(p)).error != FileImagesError::None) return f;
+        // By address, so that a fault names the lowest address at fault.
+        std::stable_sort(pieces_.begin(), pieces_.end(),
+                         [](const Piece& a, const Piece& b) { return a.address < b.address; });
         // The images only once the file's structure holds.
         images_.flash.bytes.assign(chip_.flashSize, 0xFF);
         images_.eeprom.bytes.assign(chip_.eepromSize, 0xFF);
