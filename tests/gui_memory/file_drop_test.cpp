@@ -58,13 +58,29 @@ TEST_F(FileDrop, OneFileLoadsAsTheLoadToolLoadsIt) {
     EXPECT_EQ(U8(frame->FlashFilePath), bin);
     EXPECT_TRUE(dialogs.shown.empty());
 
+    // An S-record file of a build: its flash and EEPROM data in one load.
+    const std::string code2 = WriteFile("srec.flash.bin", Pattern(0x50, 6));
+    const std::string data2 = WriteFile("srec.eeprom.bin", Pattern(0x10, 7));
+    const std::string srec = WorkDir() + "/build.srec";
+    const std::string make = "srec_cat '" + code2 + "' -binary -offset 0x20 '" + data2 +
+                             "' -binary -offset 0x810000 -o '" + srec + "' -motorola";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    EXPECT_TRUE(Drop({srec}));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(Bytes(frame->FlashBuf.begin() + 0x20, frame->FlashBuf.begin() + 0x70),
+              Pattern(0x50, 6));
+    EXPECT_EQ(frame->FlashDataLen, 0x70);
+    EXPECT_EQ(Bytes(frame->EEPROMBuf.begin(), frame->EEPROMBuf.begin() + 0x10), Pattern(0x10, 7));
+    EXPECT_EQ(frame->EEPROMDataLen, 0x10);
+    EXPECT_EQ(U8(frame->FlashFilePath), srec);
+
     // A file the load tool cannot take gets its box.
     const std::string other = WriteFile("notes.txt", {'x'});
     dialogs.Answer(wxID_OK);
     EXPECT_TRUE(Drop({other}));
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].message, "只能加载HEX、EEP和BIN文件！");
-    EXPECT_EQ(U8(frame->FlashFilePath), bin);
+    EXPECT_EQ(dialogs.shown[0].message, "只能加载HEX、EEP、BIN、ELF和S-record文件！");
+    EXPECT_EQ(U8(frame->FlashFilePath), srec);
 }
 
 // Which of several files was meant is not guessed: none loads, one box says so.
