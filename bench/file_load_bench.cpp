@@ -21,11 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "memory/srec_file.h"
-#if __has_include("memory/elf_file.h")
 #include "memory/elf_file.h"
-#define LORVANE_BENCH_ELF 1
-#endif
+#include "memory/srec_file.h"
 
 namespace {
 
@@ -54,14 +51,12 @@ bool readLines(const char* path, std::vector<std::string>& lines) {
     return true;
 }
 
-#ifdef LORVANE_BENCH_ELF
 bool readBytes(const char* path, std::vector<uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), {});
     return true;
 }
-#endif
 
 constexpr lorvane::ChipMemories kAtmega2560 = {262144, 4096, 3, true};
 
@@ -73,12 +68,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool elf = std::strcmp(argv[1], "elf") == 0;
-#ifndef LORVANE_BENCH_ELF
-    if (elf) {
-        std::fprintf(stderr, "built without the ELF reader\n");
-        return 2;
-    }
-#endif
     const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
 
     std::vector<double> times;
@@ -86,14 +75,12 @@ int main(int argc, char** argv) {
     for (int r = 0; r < repeats; ++r) {
         const double start = cpuMs();
         if (elf) {
-#ifdef LORVANE_BENCH_ELF
             std::vector<uint8_t> bytes;
             if (!readBytes(argv[2], bytes)) {
                 std::fprintf(stderr, "cannot read %s\n", argv[2]);
                 return 1;
             }
             out = lorvane::readAvrElf(bytes, kAtmega2560);
-#endif
         } else {
             std::vector<std::string> lines;
             if (!readLines(argv[2], lines)) {

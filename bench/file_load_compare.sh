@@ -24,12 +24,11 @@ head -c 262144 /dev/urandom > "$work/flash.bin"
   avr-ld -mavr6 -o flash.elf flash.o)
 avr-objcopy -O srec "$work/flash.elf" "$work/flash.srec"
 echo "elf: $(wc -c < "$work/flash.elf") bytes; srec: $(wc -l < "$work/flash.srec") lines, $(wc -c < "$work/flash.srec") bytes"
-# Both readers give the image srec_cat gives.
+# The S-record file holds the image, as srec_cat reads it.
 srec_cat "$work/flash.srec" -motorola -o "$work/oracle.bin" -binary
 cmp "$work/oracle.bin" "$work/flash.bin"
 "$bench" srec "$work/flash.srec"
-have_elf=1
-"$bench" elf "$work/flash.elf" 2>/dev/null || { have_elf=0; echo "no ELF reader in this build: ELF left out"; }
+"$bench" elf "$work/flash.elf"
 
 # CPU seconds (user + sys) of RUNS processes of the command in a row: one
 # process takes a few milliseconds, below what a single timing resolves.
@@ -48,17 +47,13 @@ c=$(cpu_of_runs srec_cat "$work/flash.srec" -motorola -o /dev/null -binary)
 echo "per process, mean of $runs: cpu ms and peak KB"
 awk -v t="$s" -v n="$runs" -v m="$(peak_kb "$bench" srec "$work/flash.srec")" \
   'BEGIN { printf "  lorvane srec  %6.2f ms  %6d KB\n", 1000 * t / n, m }'
-if [ "$have_elf" = 1 ]; then
-  e=$(cpu_of_runs "$bench" elf "$work/flash.elf")
-  awk -v t="$e" -v n="$runs" -v m="$(peak_kb "$bench" elf "$work/flash.elf")" \
-    'BEGIN { printf "  lorvane elf   %6.2f ms  %6d KB\n", 1000 * t / n, m }'
-fi
+e=$(cpu_of_runs "$bench" elf "$work/flash.elf")
+awk -v t="$e" -v n="$runs" -v m="$(peak_kb "$bench" elf "$work/flash.elf")" \
+  'BEGIN { printf "  lorvane elf   %6.2f ms  %6d KB\n", 1000 * t / n, m }'
 awk -v t="$c" -v n="$runs" -v m="$(peak_kb srec_cat "$work/flash.srec" -motorola -o /dev/null -binary)" \
   'BEGIN { printf "  srec_cat      %6.2f ms  %6d KB\n", 1000 * t / n, m }'
 awk -v s="$s" -v c="$c" 'BEGIN { printf "ratio srec/srec_cat %.2f\n", s / c }'
-if [ "$have_elf" = 1 ]; then
-  awk -v e="$e" -v s="$s" -v c="$c" 'BEGIN { printf "ratio elf/srec_cat %.2f, elf/srec %.2f\n", e / c, e / s }'
-fi
+awk -v e="$e" -v s="$s" -v c="$c" 'BEGIN { printf "ratio elf/srec_cat %.2f, elf/srec %.2f\n", e / c, e / s }'
 # In process: one load, median of 50.
 "$bench" srec "$work/flash.srec" 50 | sed 's/^/in process srec: /'
-if [ "$have_elf" = 1 ]; then "$bench" elf "$work/flash.elf" 50 | sed 's/^/in process elf: /'; fi
+"$bench" elf "$work/flash.elf" 50 | sed 's/^/in process elf: /'
