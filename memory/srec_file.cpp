@@ -53,6 +53,7 @@ int digitValue(char c) {
 }
 
 constexpr uint32_t kSignatureBytes = 3;
+constexpr std::size_t kMaxFuses = 3;       // low, high, extended
 constexpr uint32_t kRegionSpan = 0x10000;  // each memory above flash has 64 KB of addresses
 
 std::string hexText(uint64_t v) {
@@ -101,7 +102,8 @@ public:
         } else {
             regions_.push_back({0, chip.flashSize, Place::Flash});
             regions_.push_back({kElfEepromBase, chip.eepromSize, Place::Eeprom});
-            regions_.push_back({kElfFuseBase, static_cast<uint64_t>(chip.fuseBytes), Place::Fuse});
+            const int fuses = std::clamp(chip.fuseBytes, 0, static_cast<int>(kMaxFuses));
+            regions_.push_back({kElfFuseBase, static_cast<uint64_t>(fuses), Place::Fuse});
             regions_.push_back({kElfLockBase, chip.hasLock ? 1u : 0u, Place::Lock});
             regions_.push_back({kElfSignatureBase, kSignatureBytes, Place::Signature});
             images_.flash.bytes.assign(chip.flashSize, 0xFF);
@@ -131,7 +133,7 @@ private:
     const bool eepromTool_;
     std::vector<Region> regions_;
     FileImages images_;
-    std::array<int, 3> fuses_{-1, -1, -1};
+    std::array<int, kMaxFuses> fuses_{-1, -1, -1};
     std::array<int, kSignatureBytes> signature_{-1, -1, -1};
     std::size_t firstBlank_ = 0;  // first line of the blank lines seen last
     bool anyRecord_ = false;
