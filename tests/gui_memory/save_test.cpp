@@ -223,6 +223,7 @@ TEST_F(SaveView, ASavedReadBackCopiesOneChipToAnother) {
 // A read-back of each memory saved as S-records: srec_cat reads the chip's
 // memory back from the file, the dialog proposes a .srec name, and the
 // header names the file. Above 64 KB the records take 3-byte addresses.
+// Loaded again and written, the file copies one chip to another.
 TEST_F(SaveView, AReadBackSavedAsSrecHoldsTheChipsMemory) {
     struct Case {
         const char* chip;
@@ -268,6 +269,16 @@ TEST_F(SaveView, AReadBackSavedAsSrecHoldsTheChipsMemory) {
         EXPECT_EQ(text.substr(8, header.size()), header);
         const size_t firstData = text.find("\r\nS") + 2;
         EXPECT_EQ(text[firstData + 1], c.dataType);
+
+        // Loaded through the same memory's open dialog and written to a
+        // fresh chip, the file copies the memory.
+        bed->replaceChip(c.chip);
+        LoadThroughDialog(c.which, path);
+        ASSERT_TRUE(StartSession());
+        ASSERT_EQ(frame->ChipWrite(c.which), 1);
+        ASSERT_TRUE(WaitForTransfer());
+        ASSERT_FALSE(frame->Transfer->record().failed);
+        EXPECT_EQ(flash ? bed->flash() : bed->eeprom(), content);
     }
 }
 
