@@ -4,12 +4,15 @@
 // the fuse and lock read-back, the log line, the signal) is the difference.
 //
 //   LD_PRELOAD=libumockdev-preload.so.0 xvfb-run -a bench-production-loop [BOARDS] [RUNS]
+//   [HANDLING_MS]
 //
 // The job: ATmega328P, erase, write and verify 32 512 bytes of flash, the
 // fuses, and a u16le serial number in flash after the file. Every board is
 // a factory-fresh chip (1 MHz). The harness takes a board off as soon as
 // its log line is counted and puts the next on as soon as the loop waits
-// for a chip again: an operator who is never slower than the loop.
+// for a chip again: an operator who is never slower than the loop. With
+// HANDLING_MS the next board goes on no sooner than that after the signal,
+// as an operator's hands take time: the loop's probes then fall inside it.
 #include <wx/modalhook.h>
 #include <wx/wx.h>
 
@@ -99,6 +102,9 @@ double Mean(const std::vector<double>& v) {
 int main(int argc, char** argv) {
     const int boards = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
     const int plainRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    // The operator's own time from a board's signal to the next board on
+    // the cable (taking one off, putting one on); 0: no time at all.
+    const double handlingMs = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
     char settingsHome[] = "/tmp/lorvane-settings-XXXXXX";
     if (mkdtemp(settingsHome) != nullptr) setenv("XDG_CONFIG_HOME", settingsHome, 1);
     char dir[] = "/tmp/lorvane-bench-XXXXXX";
@@ -182,6 +188,11 @@ int main(int argc, char** argv) {
         BoardTimes t;
         if (!PumpUntil([&] { return phase() == lorvane::LoopPhase::WaitChip; }, 30000)) return 6;
         t.waiting = Clock::now();  // the previous board's removal seen
+        if (!times.empty()) {
+            const auto due = times.back().counted +
+                             std::chrono::microseconds(static_cast<int64_t>(handlingMs * 1000));
+            if (!PumpUntil([&] { return Clock::now() >= due; }, 30000)) return 6;
+        }
         if (!times.empty()) times.back().removalBusyMs = g_busyMs;
         bed.insertBoard("ATmega328P");
         t.inserted = Clock::now();
@@ -230,6 +241,15 @@ int main(int argc, char** argv) {
     std::printf("  board off -> loop waits again:  median %7.1f ms (in probes %.1f)\n",
                 Median(removalMs), Median(removalBusy));
     std::printf("added per board beyond the plain run: %.1f ms (goal < 500)\n", cycleMs - plainMs);
+    // Signal to signal, less the operator's own handling time.
+    std::vector<double> period;
+    for (size_t k = 1; k < times.size(); ++k)
+        period.push_back(Ms(times[k - 1].counted, times[k].counted));
+    std::printf(
+        "operator handling %.0f ms: board to board median %.1f ms -> %.1f boards/min,\n"
+        "  added by the loop beyond the plain run and the handling: %.1f ms\n",
+        handlingMs, Median(period), 60000.0 / Median(period),
+        Median(period) - plainMs - handlingMs);
     const lorvane::LoopCounters counted = page.loop.counters();
     std::printf(
         "good %d, bad %d, boards not holding the file and their number %d, boxes in "

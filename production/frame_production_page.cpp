@@ -129,6 +129,13 @@ void CreateProductionPage(USBASPFrm& f) {
     p.programmer->Bind(wxEVT_CHOICE, [&f](wxCommandEvent&) { BindChosenProgrammer(f); });
     p.start->Bind(wxEVT_BUTTON, [&f](wxCommandEvent&) { StartProduction(f); });
     p.stop->Bind(wxEVT_BUTTON, [&f](wxCommandEvent&) { StopProduction(f); });
+    p.pace = std::make_unique<wxTimer>(p.page);
+    p.page->Bind(
+        wxEVT_TIMER,
+        [&f](wxTimerEvent&) {
+            if (f.ProgStatus == 0 && !f.Sequencer.stepRunning) ProductionTick(f);
+        },
+        p.pace->GetId());
     ShowProductionState(f);
 }
 
