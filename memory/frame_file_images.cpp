@@ -21,7 +21,9 @@
 #include "memory/frame_file_chip.h"
 #include "memory/frame_file_time.h"
 #include "memory/frame_image_commit.h"
+#include "memory/frame_transfer_start.h"
 #include "memory/srec_file.h"
+#include "memory/transfer_monitor.h"
 
 namespace lorvane {
 
@@ -223,6 +225,12 @@ void LoadSeveralMemoriesFile(USBASPFrm& f, USBASPFrm::FlashEEPROM which, FileKin
                          (eepromTool ? wxS("中没有EEPROM数据，未载入！")
                                      : wxS("中没有可载入的数据，未载入！")),
                      wxS("提示"), wxOK | wxICON_INFORMATION, &f);
+        return;
+    }
+    // A flash load that would fill the EEPROM image a transfer is using.
+    if (images.eeprom.present && !eepromTool && f.Transfer &&
+        f.Transfer->usesImage(USBASPFrm::EEPROM)) {
+        ShowProgrammerBusy(f);
         return;
     }
     ApplyFileImages(f, images, path, time);

@@ -222,11 +222,9 @@ int USBASPFrm::OpenFile(FlashEEPROM which) {
         FileNotice(*this, lorvane::NoEepromText(*this, wxS("加载EEPROM文件")));
         return 0;
     }
-    // The image a transfer is sending or comparing stays as it is; a flash
-    // load of a file with several memories may fill both images.
-    const bool several = lorvane::holdsSeveralMemories(kind);
-    if (Transfer && (Transfer->usesImage(which) ||
-                     (several && which == FLASH && Transfer->usesImage(EEPROM)))) {
+    // The image a transfer is sending or comparing stays as it is (a file
+    // with several memories is checked again for the other image once read).
+    if (Transfer && Transfer->usesImage(which)) {
         lorvane::ShowProgrammerBusy(*this);
         return 0;
     }
@@ -235,7 +233,7 @@ int USBASPFrm::OpenFile(FlashEEPROM which) {
         return 0;
     }
     const wxString path = FullPath(*this);
-    if (several) {
+    if (lorvane::holdsSeveralMemories(kind)) {
         lorvane::LoadSeveralMemoriesFile(*this, which, kind, path);
         return 0;
     }
