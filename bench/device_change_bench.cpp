@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
     wxSetAssertHandler(nullptr);
     auto* frame = new USBASPFrm(nullptr);
     frame->Show();
-    frame->WxNotebookMain->SetSelection(1);  // the flash page, so the grid paints
+    frame->WxNotebookMain->SetSelection(static_cast<size_t>(
+        frame->WxNotebookMain->FindPage(frame->WxPageFlash)));  // so the grid paints
     pump();
 
     std::vector<double> load[2], total[2];

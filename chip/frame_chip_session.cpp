@@ -16,11 +16,19 @@
 namespace lorvane {
 
 void ChipErrorBox(USBASPFrm& frame, const wxString& text) {
+    if (KeptForBoard(frame, text)) return;
     wxMessageBox(text, wxS("出错了！"), wxOK | wxICON_ERROR, &frame);
 }
 
 void ChipNotice(USBASPFrm& frame, const wxString& text) {
+    if (KeptForBoard(frame, text)) return;
     wxMessageBox(text, wxS("提示"), wxOK | wxICON_INFORMATION, &frame);
+}
+
+bool KeptForBoard(USBASPFrm& frame, const wxString& text) {
+    if (!frame.Sequencer.keepMessages) return false;
+    frame.Sequencer.keptMessages.push_back(ToUtf8(text));
+    return true;
 }
 
 bool ChipQuestion(USBASPFrm& frame, const wxString& text) {
@@ -101,6 +109,11 @@ bool OpenChipSession(USBASPFrm& frame) {
 
 bool ContinueDespiteMismatch(USBASPFrm& frame) {
     if (frame.IDMatched) return true;
+    // A production board of another chip is never written: no offer to go on.
+    if (frame.Sequencer.keepMessages) {
+        KeptForBoard(frame, wxS("目标芯片ID:") + frame.ChipID + wxS("与选定MCU不同!"));
+        return false;
+    }
     switch (OfferMatchingChips(frame, true)) {
         case MismatchChoice::NoMatch:
             break;

@@ -15,6 +15,9 @@ namespace lorvane {
 void ChipErrorBox(USBASPFrm& frame, const wxString& text);
 // Notice: caption "提示", information icon, OK.
 void ChipNotice(USBASPFrm& frame, const wxString& text);
+// While a production board runs (Sequencer.keepMessages), the two boxes
+// above keep their text for the board's result instead; true then.
+bool KeptForBoard(USBASPFrm& frame, const wxString& text);
 // Question: caption "提示", question icon, Yes and No with No the default
 // (Return stops); true on Yes.
 bool ChipQuestion(USBASPFrm& frame, const wxString& text);

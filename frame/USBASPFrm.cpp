@@ -13,6 +13,8 @@
 #include "platform/settings_file.h"
 #include "memory/frame_quit.h"
 #include "memory/transfer_monitor.h"
+#include "production/frame_production_view.h"
+#include "production/production_page.h"
 #include "usbasp/usbasp.h"
 
 // The only place where handlers are bound; nothing is connected at run time.
@@ -129,6 +131,8 @@ USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
     RestoreTicksAndPosition(*this);
     SoundEnabled = WxChkSound->GetValue();
     ShowRememberedFiles();
+    lorvane::FillRecentJobs(*this);
+    lorvane::ListProgrammers(*this);
 }
 
 USBASPFrm::~USBASPFrm() {

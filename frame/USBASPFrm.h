@@ -20,7 +20,8 @@
 
 namespace lorvane {
 class TransferMonitor;
-}
+struct ProductionPage;
+}  // namespace lorvane
 
 class USBASPFrm : public wxFrame {
 public:
@@ -345,6 +346,8 @@ public:
     std::shared_ptr<lorvane::TransferMonitor> Transfer;
     // Between the ticks of a programming run.
     lorvane::SequencerRuntime Sequencer;
+    // The page "量产": its controls, the job and the board-after-board loop.
+    std::unique_ptr<lorvane::ProductionPage> Production;
 
 private:
     DECLARE_EVENT_TABLE()

@@ -2,6 +2,7 @@
 // The window's absolute layout: every control with its id, position, size,
 // style and initial state; the toolbar, status bar and system timer.
 #include "frame/USBASPFrm.h"
+#include "production/frame_production.h"
 
 #include "frame/accessibility.h"
 #include "frame/compact_notebook.h"
@@ -359,6 +360,8 @@ void USBASPFrm::CreateGUIControls() {
     WxNotebookMain->AddPage(WxPageAbout, wxS("关于"), false);
     WxEdit5 = new wxTextCtrl(WxPageAbout, ID_WXEDIT5, wxS("WxEdit5"), wxPoint(17, 20),
                              wxSize(437, 299), wxTE_MULTILINE, wxDefaultValidator, wxS("WxEdit5"));
+
+    lorvane::CreateProductionPage(*this);
 
     WxTimer_sys = new wxTimer();
     WxTimer_sys->SetOwner(this, ID_WXTIMER_SYS);

@@ -28,6 +28,7 @@
 #include "memory/intel_hex.h"
 #include "memory/shown_path.h"
 #include "memory/transfer_monitor.h"
+#include "production/frame_production.h"
 
 namespace {
 
@@ -223,8 +224,9 @@ int USBASPFrm::OpenFile(FlashEEPROM which) {
         return 0;
     }
     // The image a transfer is sending or comparing stays as it is (a file
-    // with several memories is checked again for the other image once read).
-    if (Transfer && Transfer->usesImage(which)) {
+    // with several memories is checked again for the other image once read),
+    // and so do the job's images while the production loop runs.
+    if ((Transfer && Transfer->usesImage(which)) || lorvane::ProductionActive(*this)) {
         lorvane::ShowProgrammerBusy(*this);
         return 0;
     }

@@ -14,12 +14,14 @@ const char* const kStepKeys[kStepCount] = {
     "WriteEEPROM", "WriteFuses", "VerifyFlash", "VerifyEEPROM",
 };
 
-const char* const kSettingsGroups[kSettingsGroupCount] = {"Steps", "Window", "Flash", "EEPROM"};
+const char* const kSettingsGroups[kSettingsGroupCount] = {"Steps", "Window", "Flash", "EEPROM",
+                                                          "Jobs"};
 
 namespace {
 
 constexpr long kCoordinateLimit = 100000;
 const char kFlashGroup[] = "Flash/";
+const char kJobsGroup[] = "Jobs/Recent";
 const char kEEPROMGroup[] = "EEPROM/";
 
 std::optional<bool> ParseFlag(const std::string& text) {
@@ -105,6 +107,7 @@ SettingsRead settingsFromEntries(const SettingsEntries& entries) {
         read.rejected.push_back(key + "=" + value);
     };
     std::optional<int> x, y;
+    std::map<int, std::string> recent;
     for (const auto& [key, value] : entries) {
         if (key == "Device") {
             if (value.empty() || value.find('\0') != std::string::npos)
@@ -140,8 +143,21 @@ SettingsRead settingsFromEntries(const SettingsEntries& entries) {
                 continue;
             }
             (flash ? s.flashFiles : s.eepromFiles)[*device] = value;
+        } else if (StartsWith(key, kJobsGroup)) {
+            const std::string number = key.substr(sizeof kJobsGroup - 1);
+            int n = 0;
+            for (char c : number) n = (c >= '0' && c <= '9' && n < 100) ? n * 10 + (c - '0') : -1;
+            if (number.empty() || n < 1 || n > static_cast<int>(kRecentJobCount) ||
+                !IsUsablePath(value)) {
+                reject(key, value);
+                continue;
+            }
+            recent[n] = value;
         }
     }
+    for (const auto& [n, path] : recent)
+        if (std::find(s.recentJobs.begin(), s.recentJobs.end(), path) == s.recentJobs.end())
+            s.recentJobs.push_back(path);
     // A position needs both coordinates.
     if (x && y) s.position = WindowPoint{*x, *y};
     return read;
@@ -161,7 +177,16 @@ SettingsEntries settingsEntries(const Settings& s) {
         entries[kFlashGroup + deviceSettingsKey(device)] = path;
     for (const auto& [device, path] : s.eepromFiles)
         entries[kEEPROMGroup + deviceSettingsKey(device)] = path;
+    for (size_t k = 0; k < s.recentJobs.size() && k < kRecentJobCount; ++k)
+        entries[kJobsGroup + std::to_string(k + 1)] = s.recentJobs[k];
     return entries;
+}
+
+void rememberRecentJob(Settings& settings, const std::string& path) {
+    std::vector<std::string>& list = settings.recentJobs;
+    list.erase(std::remove(list.begin(), list.end(), path), list.end());
+    list.insert(list.begin(), path);
+    if (list.size() > kRecentJobCount) list.resize(kRecentJobCount);
 }
 
 Settings settingsToStore(const Settings& onDisk, const Settings& run,

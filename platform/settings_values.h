@@ -32,11 +32,18 @@ struct Settings {
     // device name; full paths.
     std::map<std::string, std::string> flashFiles;
     std::map<std::string, std::string> eepromFiles;
+    // Production job files opened or saved, the latest first; full paths.
+    std::vector<std::string> recentJobs;
 };
+
+// How many job files the list of recent jobs keeps.
+constexpr size_t kRecentJobCount = 8;
+// `path` at the head of the recent jobs, once, the list cut to its length.
+void rememberRecentJob(Settings& settings, const std::string& path);
 
 // The groups of the settings file, below its top level; nothing is read from
 // any other group, and no group lies deeper.
-constexpr size_t kSettingsGroupCount = 4;
+constexpr size_t kSettingsGroupCount = 5;
 extern const char* const kSettingsGroups[kSettingsGroupCount];
 
 // Entries as the settings file holds them: "Device", "Sound", "Steps/ReadID",

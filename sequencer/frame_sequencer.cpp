@@ -17,6 +17,7 @@
 #include "memory/transfer_monitor.h"
 #include "platform/sleep.h"
 #include "platform/tone.h"
+#include "production/frame_production.h"
 #include "sequencer/frame_run_inputs.h"
 #include "sequencer/run_steps.h"
 #include "usbasp/link_claim.h"
@@ -62,7 +63,11 @@ void Status(USBASPFrm& f, const wxString& text) {
 }
 
 void Notice(USBASPFrm& f, const wxString& text) {
-    wxMessageBox(text, wxS("提示"), wxOK | wxICON_INFORMATION, &f);
+    ChipNotice(f, text);
+}
+
+void ErrorBox(USBASPFrm& f, const wxString& text) {
+    ChipErrorBox(f, text);
 }
 
 // The transfer a memory step moves, as its label and messages name it.
@@ -136,7 +141,7 @@ void EndWithTransferFailure(USBASPFrm& f, const RunStep& step) {
     }
     Label(f, name + wxS("...失败"));
     Status(f, text);
-    wxMessageBox(text, wxS("出错了！"), wxOK | wxICON_ERROR, &f);
+    ErrorBox(f, text);
 }
 
 StepResult JudgeBlank(USBASPFrm& f, const RunStep& step) {
@@ -267,8 +272,7 @@ void ReportFailedSteps(USBASPFrm& f, const std::vector<StepWork>& failed) {
         statuses += ChipStepStatus(work, false);
     }
     Status(f, statuses);
-    wxMessageBox(wxS("编程操作结束，以下步骤未成功：") + names, wxS("出错了！"),
-                 wxOK | wxICON_ERROR, &f);
+    ErrorBox(f, wxS("编程操作结束，以下步骤未成功：") + names);
 }
 
 StepResult Complete(USBASPFrm& f) {
@@ -278,6 +282,7 @@ StepResult Complete(USBASPFrm& f) {
         SleepMs(50);
     }
     usbaspDisconnect();
+    f.Sequencer.completed = true;
     const std::vector<StepWork> failed = f.Sequencer.failures.steps();
     if (failed.empty())
         Notice(f, wxS("编程操作完成！"));
@@ -374,7 +379,7 @@ bool EndForLackingInput(USBASPFrm& f, const RunStep& step) {
         startsTransfer(step.work) ? TransferName(step.work, step.memory) : ChipStepName(step.work);
     Label(f, name + wxS("...失败"));
     Status(f, wxS("编程操作未完成"));
-    wxMessageBox(wxS("编程操作未完成：\n") + lacks, wxS("出错了！"), wxOK | wxICON_ERROR, &f);
+    ErrorBox(f, wxS("编程操作未完成：\n") + lacks);
     return true;
 }
 
@@ -414,6 +419,11 @@ void StartSequence(USBASPFrm& f, uint8_t firstState) {
         return;
     }
     if (!DeviceReady(f)) return;
+    // Between the boards of the production loop only the loop starts runs.
+    if (ProductionActive(f) && !f.Sequencer.keepMessages) {
+        Status(f, wxS("量产进行中，停止量产后才能进行此操作"));
+        return;
+    }
     // A start during a run starts over; only a running transfer or another
     // operation on the programmer keeps it out.
     const UsbaspClaim claim;
@@ -430,6 +440,7 @@ void StartSequence(USBASPFrm& f, uint8_t firstState) {
     f.Sequencer.stepRunning = wasRunning;
     if (!go) return;
     f.Sequencer.failures.clear();
+    f.Sequencer.completed = false;
     // The gate asked about a mismatch and got a Yes: step 1 does not ask again.
     f.Sequencer.acceptedSignature = f.IDMatched ? std::string() : ToUtf8(f.ChipID);
     // The label of the last run's last step is no part of this one.
@@ -445,7 +456,11 @@ void USBASPFrm::WxTimer_sysTimer(wxTimerEvent& /*event*/) {
     if (Sequencer.stepRunning && ProgStatus != lorvane::kIdleState) return;
     bool showState = true;
     if (ProgStatus == lorvane::kIdleState) {
-        lorvane::RunReloadWatch(*this);
+        // The loop's images are the job's: no reload offer while it runs.
+        if (lorvane::ProductionActive(*this))
+            lorvane::ProductionTick(*this);
+        else
+            lorvane::RunReloadWatch(*this);
     } else {
         Sequencer.stepRunning = true;
         showState = lorvane::RunStepTick(*this);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sequencer/run_failures.h"
 
@@ -21,6 +22,15 @@ struct SequencerRuntime {
     // The signature of the chip the user chose to go on with although it
     // is not the selected device's; empty when the chip matched.
     std::string acceptedSignature;
+    // A production board runs: the run's messages are kept (UTF-8) for the
+    // board's result and log line instead of shown in boxes, and a chip
+    // other than the selected one ends the run instead of being asked about.
+    // Questions that guard a chip (a fuse lockout, a factory bootloader)
+    // are still asked.
+    bool keepMessages = false;
+    std::vector<std::string> keptMessages;
+    // The run reached its last step (its end tones and message).
+    bool completed = false;
 };
 
 }  // namespace lorvane

@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "production/production_page.h"
 #include "tests/support/frame_fixture.h"
 
 namespace {
@@ -233,7 +234,7 @@ TEST_F(LayoutTest, FrameIsTitledFixedSizeAndCentred) {
     EXPECT_EQ(frame->GetStatusBar(), frame->WxStatusBar1);
 }
 
-TEST_F(LayoutTest, MainNotebookSitsDirectlyUnderTheToolbarWithFourPages) {
+TEST_F(LayoutTest, MainNotebookSitsDirectlyUnderTheToolbarWithFivePages) {
     // The frame's client area starts under its toolbar and the notebook, its
     // only other child, fills it: on screen it sits directly under the tools.
     YieldFor(50);
@@ -242,11 +243,11 @@ TEST_F(LayoutTest, MainNotebookSitsDirectlyUnderTheToolbarWithFourPages) {
     EXPECT_EQ(book.GetTop(), tools.GetBottom() + 1);
     EXPECT_EQ(book.GetLeft(), tools.GetLeft());
     EXPECT_EQ(book.GetWidth(), frame->GetClientSize().GetWidth());
-    ASSERT_EQ(frame->WxNotebookMain->GetPageCount(), 4u);
-    const char* titles[] = {"编程项", "FLASH", "EEPROM", "关于"};
-    wxWindow* pages[] = {frame->WxPageProgram, frame->WxPageFlash, frame->WxPageEEPROM,
-                         frame->WxPageAbout};
-    for (size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(frame->WxNotebookMain->GetPageCount(), 5u);
+    const char* titles[] = {"编程项", "量产", "FLASH", "EEPROM", "关于"};
+    wxWindow* pages[] = {frame->WxPageProgram, frame->Production->page, frame->WxPageFlash,
+                         frame->WxPageEEPROM, frame->WxPageAbout};
+    for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(U8(frame->WxNotebookMain->GetPageText(i)), titles[i]);
         EXPECT_EQ(frame->WxNotebookMain->GetPage(i), pages[i]);
     }

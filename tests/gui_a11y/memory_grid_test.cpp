@@ -36,7 +36,8 @@ TEST_F(SpokenGrid, EachViewIsANamedTableThatTakesTheFocusAndSaysItsFirstRow) {
     for (const auto& [grid, name] :
          {std::pair{frame->WxGridFlash, "FLASH"}, std::pair{frame->WxGridEEPROM, "EEPROM"}}) {
         SCOPED_TRACE(name);
-        frame->WxNotebookMain->SetSelection(name == std::string("FLASH") ? 1 : 2);
+        frame->WxNotebookMain->SetSelection(static_cast<size_t>(frame->WxNotebookMain->FindPage(
+            name == std::string("FLASH") ? frame->WxPageFlash : frame->WxPageEEPROM)));
         AtkObject* table = Table(name);
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(FocusOn(grid), table);
@@ -53,7 +54,8 @@ TEST_F(SpokenGrid, ALoadedHexFilesRowIsSaidWhereTheCursorGoes) {
     EXPECT_EQ(Said("FLASH"), kErasedRow0);  // the cursor is still on row 0
 
     // The user opens the page and moves down a row, as the Down key does.
-    frame->WxNotebookMain->SetSelection(1);
+    frame->WxNotebookMain->SetSelection(
+        static_cast<size_t>(frame->WxNotebookMain->FindPage(frame->WxPageFlash)));
     ASSERT_EQ(FocusOn(frame->WxGridFlash), Table("FLASH"));
     PropertyListener listener(Table("FLASH"), "accessible-description");
     ASSERT_TRUE(frame->WxGridFlash->MoveCursorDown(false));

@@ -15,7 +15,8 @@ protected:
     std::string Shown() {
         // As a click on the tab: the page changes and the frame hears of it.
         frame->WxNotebookMain->ChangeSelection(0);
-        frame->WxNotebookMain->SetSelection(3);
+        frame->WxNotebookMain->SetSelection(
+            static_cast<size_t>(frame->WxNotebookMain->FindPage(frame->WxPageAbout)));
         YieldFor(0);
         return U8(frame->WxEdit5->GetValue());
     }

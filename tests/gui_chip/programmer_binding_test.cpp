@@ -25,7 +25,8 @@ protected:
     }
     std::string About() {
         frame->WxNotebookMain->ChangeSelection(0);
-        frame->WxNotebookMain->SetSelection(3);
+        frame->WxNotebookMain->SetSelection(
+            static_cast<size_t>(frame->WxNotebookMain->FindPage(frame->WxPageAbout)));
         YieldFor(0);
         return U8(frame->WxEdit5->GetValue());
     }
