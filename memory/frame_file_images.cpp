@@ -201,13 +201,10 @@ void LoadSeveralMemoriesFile(USBASPFrm& f, USBASPFrm::FlashEEPROM which, FileKin
                                      : readSrecFile(lines, chip, eepromTool);
     };
     // The chip the file was built for comes first: a file for a larger chip
-    // is offered the switch, not refused for its size.
-    if (kind == FileKind::Elf) {
-        const FileImagesRead probe = read(kAnyChip);
-        if (probe.images &&
-            CheckFileChip(f, path, probe.images->deviceName) == FileChipChoice::Refused)
-            return;
-    }
+    // is offered the switch, not refused for its size. (The EEPROM tool's
+    // S-records carry no signature.)
+    const FileImagesRead probe = read(kAnyChip);
+    if (probe.images && CheckFileChip(f, path, *probe.images) == FileChipChoice::Refused) return;
     FileImagesRead result = read(SelectedChipMemories(f));
     if (!result.images) {
         ErrorBox(f, FaultText(f, result.fault, kind, path));
