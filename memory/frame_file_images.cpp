@@ -169,7 +169,11 @@ void ApplyFileImages(USBASPFrm& f, const FileImages& images, const wxString& pat
     if (images.fuses.empty() && !images.lock) return;
     for (size_t i = 0; i < images.fuses.size(); ++i)
         f.FuseValue = withFuseByte(f.FuseValue, static_cast<uint8_t>(i), images.fuses[i]);
-    if (!images.fuses.empty()) f.FuseValuesSet = true;
+    // Set only when the file gives every fuse byte of the chip: a byte it
+    // lacks would otherwise go to the chip as the device's default.
+    if (!images.fuses.empty() &&
+        images.fuses.size() >= static_cast<size_t>(SelectedChipMemories(f).fuseBytes))
+        f.FuseValuesSet = true;
     if (images.lock) {
         f.LockValue = *images.lock;
         f.LockValueSet = true;

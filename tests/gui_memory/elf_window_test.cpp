@@ -3,7 +3,10 @@
 // editor without ticking a step; a run writes them, the fuse bytes after
 // the lockout question; a file for another chip offers the switch; a file
 // that cannot be used loads nothing and says why.
+#include <utime.h>
+
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -228,6 +231,34 @@ TEST_F(ElfWindow, AFileForAnotherChipOffersTheSwitch) {
             }
         }
     }
+}
+
+// A changed ELF file is offered once, by the flash watch: its reload puts
+// every memory in again, so the EEPROM watch has nothing left to ask.
+TEST_F(ElfWindow, AChangedElfFileIsOfferedOnceAndReloadsEveryMemory) {
+    const std::string path = WriteFile("prog.elf", ReadBytes(kElfDir + "/run.elf"));
+    LoadThroughDialog(USBASPFrm::FLASH, path);
+    ExpectFileLoaded(path);
+    frame->WxChkReloadFlash->SetValue(true);
+    frame->WxChkReloadEEPROM->SetValue(true);
+    // The user's own edits, which the reload replaces.
+    frame->FlashBuf[0] ^= 0xFF;
+    frame->EEPROMBuf[0] = 0x00;
+    frame->FuseValue = 0x62D9FF;
+    const Bytes flash = FileFlash();
+    const std::string again = WriteFile("again.elf", ReadBytes(kElfDir + "/run.elf"));
+    ASSERT_EQ(std::rename(again.c_str(), path.c_str()), 0);
+    const std::time_t later = std::time(nullptr) + 30;
+    struct utimbuf t {};
+    t.actime = t.modtime = later;
+    ASSERT_EQ(utime(path.c_str(), &t), 0);
+    dialogs.shown.clear();
+    dialogs.Answer(wxID_YES);
+    Tick();
+    Tick();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message, "Flash文件有更新，是否重新加载？");
+    ExpectFileLoaded(path);
 }
 
 // Through the EEPROM tool an ELF file gives its EEPROM data alone.
