@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "chip/fuse_word.h"
 #include "emulator/state_file.h"
 #include "memory/elf_file.h"
 #include "tests/gui_sequencer/run_fixture.h"
@@ -259,6 +260,28 @@ TEST_F(ElfWindow, AChangedElfFileIsOfferedOnceAndReloadsEveryMemory) {
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].message, "Flash文件有更新，是否重新加载？");
     ExpectFileLoaded(path);
+}
+
+// A file that sets the low and high fuse of a chip with an extended one
+// too: the editor shows them, but they do not count as set, so a run with
+// 编程熔丝 ticked stops before the chip rather than write the extended
+// byte's default over the chip's own.
+TEST_F(ElfWindow, FuseBytesOfPartOfTheChipAreNotASetValue) {
+    LoadThroughDialog(USBASPFrm::FLASH, kElfDir + "/two_fuses.elf");
+    EXPECT_EQ(lorvane::fuseByteOf(frame->FuseValue, 0), 0xE2);
+    EXPECT_EQ(lorvane::fuseByteOf(frame->FuseValue, 1), 0xD9);
+    EXPECT_FALSE(frame->FuseValuesSet);
+    EXPECT_TRUE(frame->LockValueSet);
+    const std::array<uint8_t, 3> factory = bed->fuses();
+    TickOptions({frame->WxChkFuseBurn});
+    dialogs.shown.clear();
+    dialogs.Answer(wxID_OK);
+    Click(frame->WxBtnPrograme);
+    ASSERT_TRUE(RunToIdle());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_NE(dialogs.shown[0].message.find("熔丝位的值尚未设定"), std::string::npos)
+        << dialogs.shown[0].message;
+    EXPECT_EQ(bed->fuses(), factory);
 }
 
 // Through the EEPROM tool an ELF file gives its EEPROM data alone.
