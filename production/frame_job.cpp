@@ -51,6 +51,8 @@ int FuseByteCount(const USBASPFrm& f) {
     return n;
 }
 
+}  // namespace
+
 wxString SerialErrorText(const SerialResult& r) {
     switch (r.error) {
         case SerialError::None:
@@ -76,6 +78,8 @@ wxString SerialErrorText(const SerialResult& r) {
     }
     return wxString();
 }
+
+namespace {
 
 void JobError(USBASPFrm& f, const wxString& text) {
     ChipErrorBox(f, text);
@@ -175,6 +179,13 @@ std::optional<Job> JobOfWindow(USBASPFrm& f, wxString& error) {
         target.memorySize =
             static_cast<uint32_t>(flash ? f.FlashSize : (ChipLacksEeprom(f) ? 0 : f.EEPROMSize));
         target.loadedLength = static_cast<uint32_t>(flash ? f.FlashDataLen : f.EEPROMDataLen);
+        // A number that no ticked write carries would be counted and logged
+        // for a board that never got it.
+        if (!job.has(flash ? JobStep::kWriteFlash : JobStep::kWriteEeprom)) {
+            error = flash ? wxS("序列号写在Flash中，请勾选“编程FLASH”")
+                          : wxS("序列号写在EEPROM中，请勾选“编程EEPROM”");
+            return std::nullopt;
+        }
         const SerialResult checked = checkSerial(*spec, target);
         if (!checked.ok()) {
             error = wxS("序列号设置无效：") + SerialErrorText(checked);

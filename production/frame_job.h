@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include "production/job_file.h"
+#include "production/serial_number.h"
 
 class USBASPFrm;
 
@@ -18,5 +19,8 @@ namespace lorvane {
 // chip and the files) and log. nullopt with `error` (Chinese) when the
 // window holds no job a loop could run.
 std::optional<Job> JobOfWindow(USBASPFrm& frame, wxString& error);
+
+// What is wrong with serial settings, in Chinese; empty for none.
+wxString SerialErrorText(const SerialResult& result);
 
 }  // namespace lorvane

@@ -20,6 +20,7 @@
 #include "production/frame_job.h"
 #include "production/frame_production.h"
 #include "production/frame_production_view.h"
+#include "production/job_counter.h"
 #include "production/production_log.h"
 #include "production/production_page.h"
 #include "sequencer/frame_sequencer.h"
@@ -127,19 +128,28 @@ bool PatchSerial(USBASPFrm& f) {
     const bool flash = spec.memory == SerialMemory::Flash;
     std::vector<unsigned char>& image = flash ? f.FlashBuf : f.EEPROMBuf;
     int& length = flash ? f.FlashDataLen : f.EEPROMDataLen;
-    const SerialBoard serial = serialForBoard(spec, image, length);
+    // The number comes from the job file, which other windows may share.
+    const SerialTake take = takeSerialNumber(p.jobFile, spec);
+    if (!take.ok) {
+        if (!take.serial.ok()) {
+            StopWithBox(f, wxString::Format(wxS("序列号%llu无法使用：%s。"),
+                                            static_cast<unsigned long long>(spec.next),
+                                            SerialErrorText(take.serial)));
+        } else {
+            StopWithBox(f, wxS("无法从任务文件取得下一个序列号：\n") + FromUtf8(take.reason));
+        }
+        return false;
+    }
+    SerialSpec board = spec;
+    board.next = take.number;
+    const SerialBoard serial = serialForBoard(board, image, length);
     if (!serial.result.ok()) {
-        StopWithBox(f, wxString::Format(wxS("序列号%llu无法使用（%s）。"),
-                                        static_cast<unsigned long long>(spec.next),
-                                        FromUtf8(serial.result.detail)));
+        StopWithBox(f, wxString::Format(wxS("序列号%llu无法使用：%s。"),
+                                        static_cast<unsigned long long>(take.number),
+                                        SerialErrorText(serial.result)));
         return false;
     }
-    const JobFileWrite stored = storeNextSerial(p.jobFile, serial.nextToStore);
-    if (!stored.ok) {
-        StopWithBox(f, wxS("无法在任务文件中记下下一个序列号：\n") + FromUtf8(stored.reason));
-        return false;
-    }
-    spec.next = serial.nextToStore;
+    spec.next = take.nextStored;
     p.serialNext->ChangeValue(
         wxString::Format(wxS("%llu"), static_cast<unsigned long long>(spec.next)));
     b.serial = serial.number;
@@ -205,6 +215,47 @@ wxString FailedStepName(USBASPFrm& f) {
     return wxS("编程");
 }
 
+// What every line of a board says: when, where, which chip and job.
+ProductionLogRecord BoardRecord(const ProductionPage& p, const BoardInProgress& b) {
+    ProductionLogRecord record;
+    record.started = b.started;
+    record.programmer = p.programmerName;
+    record.chip = p.job ? p.job->device : std::string();
+    // "1E9307": three pairs of hex digits.
+    for (size_t k = 0; k + 1 < b.signature.size(); k += 2)
+        record.signature.push_back(
+            static_cast<uint8_t>(std::stoul(b.signature.substr(k, 2), nullptr, 16)));
+    record.jobFile = p.jobFile;
+    if (p.job) {
+        record.flashSha256 = p.job->flash.empty() ? std::string() : p.job->flashSha256;
+        record.eepromSha256 = p.job->eeprom.empty() ? std::string() : p.job->eepromSha256;
+    }
+    return record;
+}
+
+bool AppendLine(USBASPFrm& f, const ProductionLogRecord& record) {
+    ProductionPage& p = Page(f);
+    const LogWriteOutcome logged = appendProductionLog(p.job->logFile, record);
+    if (logged.ok()) return true;
+    // Without its line a board counts as nothing, good or bad.
+    StopWithBox(f, wxS("无法写入量产日志：\n") + FromUtf8(p.job->logFile) +
+                       wxString::Format(wxS("\n（错误 %d）本块板子未计入良品。"), logged.error));
+    return false;
+}
+
+// A board of another chip: nothing is sent to it, its line says what it is.
+bool LogWrongChip(USBASPFrm& f, const std::string& signature) {
+    ProductionPage& p = Page(f);
+    BoardInProgress b;
+    b.started = std::time(nullptr);
+    b.signature = signature;
+    ProductionLogRecord record = BoardRecord(p, b);
+    record.failedStep = ToUtf8(wxS("读识别字"));
+    record.message =
+        ToUtf8(wxS("芯片型号不符：读到ID ") + FromUtf8(signature) + wxS("，未操作此芯片"));
+    return AppendLine(f, record);
+}
+
 void FinishBoard(USBASPFrm& f) {
     ProductionPage& p = Page(f);
     BoardInProgress& b = p.board;
@@ -213,18 +264,7 @@ void FinishBoard(USBASPFrm& f) {
     std::vector<std::string> messages = f.Sequencer.keptMessages;
     PutBackImages(f);
 
-    ProductionLogRecord record;
-    record.started = b.started;
-    record.programmer = p.programmerName;
-    record.chip = p.job ? p.job->device : std::string();
-    for (size_t k = 0; k + 1 < b.signature.size(); k += 3)
-        record.signature.push_back(
-            static_cast<uint8_t>(std::stoul(b.signature.substr(k, 2), nullptr, 16)));
-    record.jobFile = p.jobFile;
-    if (p.job) {
-        record.flashSha256 = p.job->flash.empty() ? std::string() : p.job->flashSha256;
-        record.eepromSha256 = p.job->eeprom.empty() ? std::string() : p.job->eepromSha256;
-    }
+    ProductionLogRecord record = BoardRecord(p, b);
     record.serial = b.serial;
     record.serialBytes = b.serialBytes;
     if (!good) {
@@ -276,10 +316,17 @@ void FinishBoard(USBASPFrm& f) {
 void Probe(USBASPFrm& f) {
     ProductionPage& p = Page(f);
     ProbeFind find = ProbeFind::NoChip;
-    const UsbaspClaim claim;
-    if (!claim) return;  // another operation has the link; the next tick tries
-    const std::string signature = ProbeSignature(f, find);
+    std::string signature;
+    {
+        // Let go before a board starts: the run claims the link itself.
+        const UsbaspClaim claim;
+        if (!claim) return;  // another operation has the link; the next tick tries
+        signature = ProbeSignature(f, find);
+    }
     const LoopPhase before = p.loop.phase();
+    if (find == ProbeFind::WrongChip && before == LoopPhase::WaitChip &&
+        !LogWrongChip(f, signature))
+        return;
     p.loop.probed(NowMs(), find);
     if (p.loop.phase() == LoopPhase::Running) {
         BeginBoard(f, signature);

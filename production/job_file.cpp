@@ -194,16 +194,23 @@ std::optional<JobFileError> CheckJob(const Job& job, LineOf lineOf) {
     }
     if (job.fuses.size() > 3) return fault("Job/Fuses", "", "more than three fuse bytes");
     // A step that would have nothing to write.
-    const struct {
+    struct Need {
         JobStep step;
         bool missing;
         const char* needs;
-    } needs[] = {{JobStep::kWriteFlash, job.flash.empty(), "Flash"},
-                 {JobStep::kVerifyFlash, job.flash.empty(), "Flash"},
-                 {JobStep::kWriteEeprom, job.eeprom.empty(), "EEPROM"},
-                 {JobStep::kVerifyEeprom, job.eeprom.empty(), "EEPROM"},
-                 {JobStep::kWriteFuses, job.fuses.empty(), "Fuses"},
-                 {JobStep::kLock, !job.lock.has_value(), "Lock"}};
+    };
+    // A memory without a file may still carry the serial number: its write
+    // then sends the number alone (a blank image around it).
+    const bool flashSerial = job.serial && job.serial->memory == SerialMemory::Flash;
+    const bool eepromSerial = job.serial && job.serial->memory == SerialMemory::Eeprom;
+    const bool noFlash = job.flash.empty() && !flashSerial;
+    const bool noEeprom = job.eeprom.empty() && !eepromSerial;
+    const Need needs[] = {{JobStep::kWriteFlash, noFlash, "Flash"},
+                          {JobStep::kVerifyFlash, noFlash, "Flash"},
+                          {JobStep::kWriteEeprom, noEeprom, "EEPROM"},
+                          {JobStep::kVerifyEeprom, noEeprom, "EEPROM"},
+                          {JobStep::kWriteFuses, job.fuses.empty(), "Fuses"},
+                          {JobStep::kLock, !job.lock.has_value(), "Lock"}};
     for (const auto& n : needs)
         if (job.has(n.step) && n.missing)
             return fault("Job/Steps", kJobStepNames[static_cast<std::size_t>(n.step)],

@@ -52,8 +52,10 @@ void ProductionLoop::probed(int64_t nowMs, ProbeFind find) {
                 wrongChip_ = false;
                 return;
             case ProbeFind::WrongChip:
-                // Not touched: reported, and waited for until it is taken off.
+                // Not touched: reported, logged as a bad board, and waited
+                // for until it is taken off.
                 ++counters_.wrongChips;
+                ++counters_.bad;
                 wrongChip_ = true;
                 phase_ = LoopPhase::WaitRemoval;
                 return;

@@ -38,7 +38,7 @@ enum class LoopAction {
 struct LoopCounters {
     int good = 0;
     int bad = 0;
-    int wrongChips = 0;  // boards of another chip, reported and left untouched
+    int wrongChips = 0;  // boards of another chip, left untouched; counted bad too
     int total() const { return good + bad; }
 };
 

@@ -21,7 +21,7 @@ struct BoardInProgress {
     bool active = false;
     std::time_t started = 0;
     int64_t startedMs = 0;
-    std::string signature;  // as the probe read it, "1E 95 0F"
+    std::string signature;  // as the probe read it, "1E950F"
     std::optional<uint64_t> serial;
     std::vector<uint8_t> serialBytes;
     // The images as the files gave them, put back after the board: the

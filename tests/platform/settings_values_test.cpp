@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +20,7 @@ Settings Sample() {
     s.flashFiles["ATmega328P"] = "/home/u/固件/blink.hex";
     s.flashFiles["odd name/with=chars"] = "/tmp/a b.bin";
     s.eepromFiles["ATtiny85"] = "/home/u/t85.eep";
+    s.recentJobs = {"/home/u/板子/a.job", "/tmp/b.job"};
     return s;
 }
 
@@ -32,6 +34,7 @@ void ExpectSame(const Settings& a, const Settings& b) {
     }
     EXPECT_EQ(a.flashFiles, b.flashFiles);
     EXPECT_EQ(a.eepromFiles, b.eepromFiles);
+    EXPECT_EQ(a.recentJobs, b.recentJobs);
 }
 
 TEST(SettingsValues, EntriesReadBackAsTheyWereWritten) {
@@ -74,6 +77,11 @@ TEST(SettingsValues, AValueThatDoesNotPassIsIgnoredAndNamed) {
         {"EEPROM/%zz", "/tmp/a.eep"},
         {"EEPROM/%41", "/tmp/a.eep"},  // a plain byte is never escaped
         {"Device", ""},
+        {"Jobs/Recent1", "rel.job"},
+        {"Jobs/Recent0", "/tmp/x.job"},
+        {"Jobs/Recent9", "/tmp/x.job"},
+        {"Jobs/RecentA", "/tmp/x.job"},
+        {"Jobs/Recent", "/tmp/x.job"},
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -93,6 +101,22 @@ TEST(SettingsValues, AValueThatDoesNotPassIsIgnoredAndNamed) {
     const Settings s = lorvane::settingsFromEntries(entries).settings;
     EXPECT_FALSE(s.steps[0]);
     EXPECT_FALSE(s.position.has_value());
+}
+
+TEST(SettingsValues, RecentJobsKeepTheLatestFirstOnceEachAndNoMoreThanTheListHolds) {
+    Settings s;
+    for (int k = 1; k <= 10; ++k) lorvane::rememberRecentJob(s, "/j/" + std::to_string(k) + ".job");
+    ASSERT_EQ(s.recentJobs.size(), lorvane::kRecentJobCount);
+    EXPECT_EQ(s.recentJobs.front(), "/j/10.job");
+    EXPECT_EQ(s.recentJobs.back(), "/j/3.job");
+    lorvane::rememberRecentJob(s, "/j/5.job");
+    EXPECT_EQ(s.recentJobs.front(), "/j/5.job");
+    EXPECT_EQ(std::count(s.recentJobs.begin(), s.recentJobs.end(), "/j/5.job"), 1);
+    EXPECT_EQ(s.recentJobs.size(), lorvane::kRecentJobCount);
+    // Written as numbered keys and read back in their order.
+    const SettingsEntries entries = lorvane::settingsEntries(s);
+    EXPECT_EQ(entries.at("Jobs/Recent1"), "/j/5.job");
+    EXPECT_EQ(lorvane::settingsFromEntries(entries).settings.recentJobs, s.recentJobs);
 }
 
 TEST(SettingsValues, APathAbsoluteOnThisPlatformIsKept) {

@@ -278,7 +278,7 @@ TEST(JobFile, JobThatWouldNotOpenAgainIsNotSaved) {
     bad[0].device.clear();
     bad[1].flashSha256 = "12";
     bad[2].serial->next = 1000000;  // six digits
-    bad[3].eeprom.clear();          // WriteEEPROM ticked
+    bad[3].flash.clear();           // WriteFlash ticked, the serial goes to EEPROM
     bad[4].logFile = "two\nlines.csv";
     bad[5].serial->prefix = " SN";  // blanks the file would lose
     bad[6].serial->prefix = "SN ";
@@ -290,6 +290,13 @@ TEST(JobFile, JobThatWouldNotOpenAgainIsNotSaved) {
         EXPECT_FALSE(saved.reason.empty());
     }
     EXPECT_EQ(jobtest::readFile(path), before);
+    // The EEPROM write of a job whose EEPROM gets only the serial number.
+    Job serialOnly = FullJob();
+    serialOnly.eeprom.clear();
+    serialOnly.eepromSha256.clear();
+    EXPECT_TRUE(saveJobFile(path, serialOnly).ok);
+    serialOnly.serial.reset();
+    EXPECT_FALSE(saveJobFile(path, serialOnly).ok);
 }
 
 TEST(JobFile, FilesThatAreNotJobTextAreRefused) {

@@ -1,0 +1,111 @@
+#include "tests/gui_production/production_fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "production/frame_production.h"
+#include "production/production_log.h"
+
+void ProductionTest::SetSerial(const SerialFields& s) {
+    lorvane::ProductionPage& p = Page();
+    p.serialOn->SetValue(true);
+    p.serialMemory->SetStringSelection(wxString::FromUTF8(s.memory));
+    p.serialAddress->ChangeValue(wxString::FromUTF8(s.address));
+    p.serialFormat->SetStringSelection(wxString::FromUTF8(s.format));
+    p.serialWidth->ChangeValue(wxString::FromUTF8(s.width));
+    p.serialPrefix->ChangeValue(wxString::FromUTF8(s.prefix));
+    p.serialNext->ChangeValue(wxString::FromUTF8(s.next));
+    p.serialStep->ChangeValue(wxString::FromUTF8(s.step));
+}
+
+std::string ProductionTest::MakeJob(const std::string& chip, const Bytes& flashBytes,
+                                    const std::string& name) {
+    Use(chip);
+    LoadThroughDialog(USBASPFrm::FLASH, MakeHex(chip + ".hex", {{0, flashBytes}}));
+    const bool eepromSerial =
+        Page().serialOn->GetValue() && Page().serialMemory->GetStringSelection() == wxS("EEPROM");
+    for (wxCheckBox* box : {frame->WxChkReadID, frame->WxChkChipBlank, frame->WxChkChipEEPROMBurn,
+                            frame->WxChkVerifyEEPROM, frame->WxChkFuseBurn, frame->WxChkChipLock})
+        box->SetValue(false);
+    for (wxCheckBox* box :
+         {frame->WxChkChipErasure, frame->WxChkChipFlashBurn, frame->WxChkVerifyFlash})
+        box->SetValue(true);
+    frame->WxChkChipEEPROMBurn->SetValue(eepromSerial);
+    frame->WxChkVerifyEEPROM->SetValue(eepromSerial);
+    Page().logFile->ChangeValue(wxString::FromUTF8(LogPath()));
+    const std::string path = WorkDir() + "/" + name;
+    EXPECT_TRUE(lorvane::SaveJob(*frame, wxString::FromUTF8(path))) << Messages().back();
+    return path;
+}
+
+namespace {
+
+// RFC 4180 fields of one line (without its CRLF).
+std::vector<std::string> SplitCsv(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> ProductionTest::LogLines() const {
+    std::ifstream in(LogPath(), std::ios::binary);
+    std::vector<std::vector<std::string>> lines;
+    std::string line;
+    bool header = true;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (header) {
+            header = false;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(SplitCsv(line));
+    }
+    return lines;
+}
+
+std::string ProductionTest::Column(const std::vector<std::string>& line, const std::string& name) {
+    const std::vector<std::string>& columns = lorvane::productionLogColumns();
+    for (size_t k = 0; k < columns.size(); ++k)
+        if (columns[k] == name) return k < line.size() ? line[k] : std::string("<missing>");
+    return "<no column " + name + ">";
+}
+
+bool ProductionTest::Start() {
+    return lorvane::StartProduction(*frame);
+}
+
+bool ProductionTest::WaitForLines(size_t lines, int timeoutMs) {
+    return PumpUntil([&] { return LogLines().size() >= lines && !Page().board.active; }, timeoutMs);
+}
+
+bool ProductionTest::WaitForPhase(lorvane::LoopPhase phase, int timeoutMs) {
+    return PumpUntil([&] { return Page().loop.phase() == phase; }, timeoutMs);
+}
+
+bool ProductionTest::NextBoard(const std::string& chip) {
+    bed->removeBoard();
+    if (!WaitForPhase(lorvane::LoopPhase::WaitChip)) return false;
+    bed->insertBoard(chip);
+    return true;
+}
