@@ -135,7 +135,8 @@ TEST(CommandLineTexts, VersionIsTheBuildsAndUsageNamesTheOptions) {
     EXPECT_EQ(versionText(), "lorvane " LORVANE_EXPECTED_VERSION "\n");
     const std::string usage = usageText();
     EXPECT_EQ(usage.rfind("Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE]\n", 0), 0u);
-    for (const char* option : {"--help", "--version", "--programmer", ".hex", ".eep", ".bin"})
+    for (const char* option :
+         {"--help", "--version", "--programmer", ".hex", ".eep", ".bin", ".elf", ".srec", ".s19"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
