@@ -429,11 +429,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FileImagesError::FuseMisplaced, ChipMemories{1024, 0, 0, true},
                     "tiny10_config.elf"}));
 
-TEST(ElfFile, HostProgramIsNotAvr) {
-    // This test program: an ELF file for the machine it runs on.
-    const std::vector<uint8_t> self = hextest::readBytes("/proc/self/exe");
-    ASSERT_GT(self.size(), 64u);
-    const FileImagesRead read = readAvrElf(self, kMega328p);
+TEST(ElfFile, AProgramOfTheBuildMachineIsNotAvr) {
+    // avr-objcopy itself: an ELF file for the machine the tests are built on
+    // (read through Wine's Z: drive by the Windows build).
+    const std::vector<uint8_t> host = hextest::readBytes(LORVANE_AVR_OBJCOPY);
+    ASSERT_GT(host.size(), 64u);
+    ASSERT_EQ(host[1], 'E');
+    const FileImagesRead read = readAvrElf(host, kMega328p);
     EXPECT_FALSE(read.images);
     EXPECT_EQ(read.fault.error, FileImagesError::Unsupported) << read.fault.detail;
 }
