@@ -219,8 +219,9 @@ TEST_P(Disagreeing, FlashAsAvrObjcopyPlacesIt) {
     GetParam().alter(b);
     const std::string dir = hextest::scratchDir();
     hextest::writeBytes(dir + "altered.elf", b);
-    ASSERT_TRUE(hextest::sh(std::string(LORVANE_AVR_OBJCOPY) + " -O ihex -j .text -j .data " + dir +
-                            "altered.elf " + dir + "flash.hex"));
+    ASSERT_TRUE(hextest::sh(std::string("'") + LORVANE_AVR_OBJCOPY +
+                            "' -O ihex -j .text -j .data '" + dir + "altered.elf' '" + dir +
+                            "flash.hex'"));
     const hextest::Decoded oracle =
         hextest::decode(hextest::readLines(dir + "flash.hex"), kMega328p.flashSize);
     const FileImagesRead read = readAvrElf(b, kMega328p);
