@@ -284,6 +284,24 @@ TEST_F(ElfWindow, FuseBytesOfPartOfTheChipAreNotASetValue) {
     EXPECT_EQ(bed->fuses(), factory);
 }
 
+// An ATtiny10 build with its configuration byte in .config at 0x820000:
+// the code into flash, the byte into the editor as the chip's one fuse byte.
+TEST_F(ElfWindow, AnAvrtinyConfigSectionLoadsIntoTheEditor) {
+    SelectDevice("ATtiny10");
+    dialogs.shown.clear();
+    LoadThroughDialog(USBASPFrm::FLASH, kElfDir + "/tiny10_config.elf");
+    ASSERT_EQ(dialogs.shown.size(), 1u) << "the open dialog only";
+    EXPECT_GT(frame->FlashDataLen, 0x50);
+    EXPECT_NE(frame->FlashBuf[0], 0xFF);
+    EXPECT_EQ(lorvane::fuseByteOf(frame->FuseValue, 0), 0xFB);
+    EXPECT_TRUE(frame->FuseValuesSet);
+    EXPECT_EQ(frame->LockValue, 0xFC);
+    EXPECT_EQ(frame->EEPROMDataLen, 0);
+    EXPECT_TRUE(frame->EEPROMFilePath.empty());
+    EXPECT_EQ(Status().rfind("熔丝位（低位FB）和锁定位（FC）来自文件tiny10_config.elf", 0), 0u)
+        << Status();
+}
+
 // Through the EEPROM tool an ELF file gives its EEPROM data alone.
 TEST_F(ElfWindow, TheEepromToolTakesOnlyTheEeprom) {
     LoadThroughDialog(USBASPFrm::EEPROM, kElfDir + "/run.elf");
