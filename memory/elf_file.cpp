@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ELF reading for AVR builds, written from the ELF specification (System V
-// ABI, 32-bit little-endian) and avr-gcc's linker scripts.
+// ELF reading for AVR builds, written from the System V ABI's object file
+// format (32-bit, little-endian) and avr-gcc's linker scripts.
 //
 // Which bytes: those avr-objcopy writes. Every allocated section with
 // contents (not .bss/.noinit, which are NOBITS) is taken at its load
