@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ELF reading for AVR builds, written from the ELF specification (System V
-// ABI, 32-bit little-endian) and avr-gcc's linker scripts.
+// ELF reading for AVR builds, written from the System V ABI's object file
+// format (32-bit, little-endian) and avr-gcc's linker scripts.
 //
 // Which bytes: those avr-objcopy writes. Every allocated section with
 // contents (not .bss/.noinit, which are NOBITS) is taken at its load
@@ -10,13 +10,17 @@
 // lands after .text in flash, not at its RAM address 0x800100); a section
 // in no segment is taken at its own address. avr-objcopy 2.26 decides so
 // too, and the tests hold the reader to it on files altered to make
-// sections and segments disagree. Segment bytes that no section holds (padding) are not
-// file data, as for avr-objcopy -O ihex, and memsz beyond filesz is never
-// data. A file without section headers is read from its segments alone.
-// Sections are placed by address, not by name: flash below 0x800000, EEPROM
-// from 0x810000 (the offset there is the EEPROM address, as with
-// --change-section-lma .eeprom=0), fuses from 0x820000 (.fuse, or .config of
-// the avrtiny chips), lock at 0x830000, signature from 0x840000.
+// sections and segments disagree. Segment bytes that no section holds
+// (padding) are not file data, as for avr-objcopy -O ihex, and memsz beyond
+// filesz is never data. A file without section headers is read from its
+// segments alone (and then names no chip: the note is a section).
+// Sections are placed by address, not by name (every flash section, not
+// only .text and .data): flash below 0x800000, EEPROM from 0x810000 (the
+// offset there is the EEPROM address, as with --change-section-lma
+// .eeprom=0), fuses from 0x820000 (.fuse, or .config of the avrtiny chips),
+// lock at 0x830000, signature from 0x840000. They are placed in the order of
+// their addresses (a fault names the lowest address at fault); where two
+// overlap, which a linker never makes, the one placed last wins.
 //
 // Faults, each loading nothing:
 //   NotThisFormat  no ELF magic (7F 'E' 'L' 'F')

@@ -3,7 +3,13 @@
 
 #include <wx/msgdlg.h>
 
+#include <string>
+#include <vector>
+
 #include "chip/frame_chip_session.h"
+#include "chip/signature.h"
+#include "devices/chips_by_signature.h"
+#include "devices/frame_device_file.h"
 #include "devices/frame_device_switch.h"
 #include "frame/USBASPFrm.h"
 #include "frame/file_name_text.h"
@@ -20,31 +26,53 @@ wxString ListEntryNamed(const USBASPFrm& f, const wxString& name) {
     return wxString();
 }
 
+// What the file says of its chip, for the boxes: "为atmega328p编译" or
+// "的签名1E950F是ATmega328P的".
+struct FileChip {
+    wxString said;   // the clause after the file's name
+    wxString entry;  // the device list's chip, empty when it has none
+};
+
 }  // namespace
 
-FileChipChoice CheckFileChip(USBASPFrm& f, const wxString& path, const std::string& deviceName) {
-    const wxString named = FromUtf8(deviceName);
-    if (named.empty() || named.Lower() == f.DeviceName.Lower()) return FileChipChoice::Same;
-    const wxString file = ShownFileName(wxFileNameFromPath(path));
-    const wxString entry = ListEntryNamed(f, named);
-    if (entry.empty()) {
-        wxMessageBox(wxS("文件") + file + wxS("为") + named + wxS("编译，与选定MCU（") +
-                         f.DeviceName + wxS("）不同，器件库中也没有这个芯片，未载入！"),
+FileChipChoice CheckFileChip(USBASPFrm& f, const wxString& path, const FileImages& file) {
+    FileChip chip;
+    if (!file.deviceName.empty()) {
+        const wxString named = FromUtf8(file.deviceName);
+        if (named.Lower() == f.DeviceName.Lower()) return FileChipChoice::Same;
+        chip.said = wxS("为") + named + wxS("编译");
+        chip.entry = ListEntryNamed(f, named);
+    } else if (file.signature.size() == 3) {
+        const std::string id = formatSignature(file.signature.data());
+        if (signatureMatches(id, ToUtf8(f.DeviceID))) return FileChipChoice::Same;
+        std::vector<std::string> names;
+        chipsWithSignature(DeviceFileBytes(f), id, names);
+        chip.said = wxS("的签名") + FromUtf8(id);
+        if (!names.empty()) {
+            chip.entry = FromUtf8(names.front());
+            chip.said += wxS("是") + chip.entry + wxS("的");
+        }
+    } else {
+        return FileChipChoice::Same;
+    }
+    const wxString name = wxS("文件") + ShownFileName(wxFileNameFromPath(path));
+    const wxString differs = wxS("，与选定MCU（") + f.DeviceName + wxS("）不同");
+    if (chip.entry.empty()) {
+        wxMessageBox(name + chip.said + differs + wxS("，器件库中也没有这个芯片，未载入！"),
                      wxS("出错"), wxOK | wxICON_ERROR, &f);
         return FileChipChoice::Refused;
     }
     wxMessageDialog box(&f,
-                        wxS("文件") + file + wxS("为") + named + wxS("编译，与选定MCU（") +
-                            f.DeviceName + wxS("）不同。\n改用") + entry +
+                        name + chip.said + differs + wxS("。\n改用") + chip.entry +
                             wxS("后载入该文件？不改用则不载入。"),
                         wxS("提示"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-    box.SetYesNoLabels(wxS("改用") + entry, wxS("不改用"));
+    box.SetYesNoLabels(wxS("改用") + chip.entry, wxS("不改用"));
     if (box.ShowModal() != wxID_YES) {
-        ChipStatus(f, wxS("文件") + file + wxS("为") + named + wxS("编译，未载入"));
+        ChipStatus(f, name + chip.said + wxS("，未载入"));
         return FileChipChoice::Refused;
     }
     // The list refuses a change while the programmer is busy.
-    if (!SwitchDevice(f, entry)) return FileChipChoice::Refused;
+    if (!SwitchDevice(f, chip.entry)) return FileChipChoice::Refused;
     return FileChipChoice::Switched;
 }
 

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The chip a build file names (the ELF device-info note) against the
-// selected device: a file for another chip loads only after the window
-// switched to that chip.
+// The chip a build file names against the selected device: by the ELF
+// device-info note, or, where a file has none, by the signature it carries
+// (avr-libc's .signature, in ELF and S-record files alike). A file for
+// another chip loads only after the window switched to that chip.
 #pragma once
 
 #include <wx/string.h>
 
-#include <string>
+#include "memory/file_images.h"
 
 class USBASPFrm;
 
@@ -18,12 +19,12 @@ enum class FileChipChoice {
     Refused,   // no switch: the file must not load
 };
 
-// Compares `deviceName` (as the build spells it: "atmega328p") with the
-// selected device, case-insensitively. On a mismatch a box (default No)
-// offers "改用X" for the device list's entry of that name; No keeps the
-// device and loads nothing, since a program and fuse bytes built for
-// another chip are wrong for this one. A chip the list lacks is said in an
-// error box and refused.
-FileChipChoice CheckFileChip(USBASPFrm& frame, const wxString& path, const std::string& deviceName);
+// Compares the chip the file names (the note's name, case-insensitively,
+// with the device list's names; else the signature with the device's ID)
+// with the selected device. On a mismatch a box (default No) offers
+// "改用X" for the list's chip; No keeps the device and loads nothing, since
+// a program and fuse bytes built for another chip are wrong for this one.
+// A chip the list lacks is said in an error box and refused.
+FileChipChoice CheckFileChip(USBASPFrm& frame, const wxString& path, const FileImages& file);
 
 }  // namespace lorvane

@@ -21,7 +21,9 @@
 #include "memory/frame_file_chip.h"
 #include "memory/frame_file_time.h"
 #include "memory/frame_image_commit.h"
+#include "memory/frame_transfer_start.h"
 #include "memory/srec_file.h"
+#include "memory/transfer_monitor.h"
 
 namespace lorvane {
 
@@ -167,7 +169,11 @@ void ApplyFileImages(USBASPFrm& f, const FileImages& images, const wxString& pat
     if (images.fuses.empty() && !images.lock) return;
     for (size_t i = 0; i < images.fuses.size(); ++i)
         f.FuseValue = withFuseByte(f.FuseValue, static_cast<uint8_t>(i), images.fuses[i]);
-    if (!images.fuses.empty()) f.FuseValuesSet = true;
+    // Set only when the file gives every fuse byte of the chip: a byte it
+    // lacks would otherwise go to the chip as the device's default.
+    if (!images.fuses.empty() &&
+        images.fuses.size() >= static_cast<size_t>(SelectedChipMemories(f).fuseBytes))
+        f.FuseValuesSet = true;
     if (images.lock) {
         f.LockValue = *images.lock;
         f.LockValueSet = true;
@@ -199,13 +205,10 @@ void LoadSeveralMemoriesFile(USBASPFrm& f, USBASPFrm::FlashEEPROM which, FileKin
                                      : readSrecFile(lines, chip, eepromTool);
     };
     // The chip the file was built for comes first: a file for a larger chip
-    // is offered the switch, not refused for its size.
-    if (kind == FileKind::Elf) {
-        const FileImagesRead probe = read(kAnyChip);
-        if (probe.images &&
-            CheckFileChip(f, path, probe.images->deviceName) == FileChipChoice::Refused)
-            return;
-    }
+    // is offered the switch, not refused for its size. (The EEPROM tool's
+    // S-records carry no signature.)
+    const FileImagesRead probe = read(kAnyChip);
+    if (probe.images && CheckFileChip(f, path, *probe.images) == FileChipChoice::Refused) return;
     FileImagesRead result = read(SelectedChipMemories(f));
     if (!result.images) {
         ErrorBox(f, FaultText(f, result.fault, kind, path));
@@ -223,6 +226,12 @@ void LoadSeveralMemoriesFile(USBASPFrm& f, USBASPFrm::FlashEEPROM which, FileKin
                          (eepromTool ? wxS("中没有EEPROM数据，未载入！")
                                      : wxS("中没有可载入的数据，未载入！")),
                      wxS("提示"), wxOK | wxICON_INFORMATION, &f);
+        return;
+    }
+    // A flash load that would fill the EEPROM image a transfer is using.
+    if (images.eeprom.present && !eepromTool && f.Transfer &&
+        f.Transfer->usesImage(USBASPFrm::EEPROM)) {
+        ShowProgrammerBusy(f);
         return;
     }
     ApplyFileImages(f, images, path, time);

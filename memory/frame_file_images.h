@@ -22,7 +22,8 @@ ChipMemories SelectedChipMemories(const USBASPFrm& frame);
 // Puts what a file gave into the window, in one load: flash into the flash
 // image and EEPROM into the EEPROM image, each with its view, labels, reload
 // watch and remembered file; fuse and lock bytes into the fuse editor, as
-// set in this window, with a status naming the file. The run options
+// set in this window (the fuses only when the file gives all the chip has),
+// with a status naming the file. The run options
 // (编程熔丝, 芯片锁定) stay as the user ticked them. `fileTime`: the file's
 // time taken before it was read.
 void ApplyFileImages(USBASPFrm& frame, const FileImages& images, const wxString& path,

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a HEX, EEP or BIN file into the flash or EEPROM image: the open
 // dialogs, the path and used labels, the image views and the data the reload
-// watch compares.
+// watch compares. ELF and S-record files, which can fill several memories,
+// are read in frame_file_images.cpp and committed here.
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -238,7 +239,7 @@ int USBASPFrm::OpenFile(FlashEEPROM which) {
         return 0;
     }
     const wxString path = FullPath(*this);
-    if (several) {
+    if (lorvane::holdsSeveralMemories(kind)) {
         lorvane::LoadSeveralMemoriesFile(*this, which, kind, path);
         return 0;
     }

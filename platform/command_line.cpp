@@ -113,7 +113,9 @@ std::string versionText() {
 std::string usageText() {
     return "Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE | --job FILE [--start]]\n"
            "Programs AVR and AT89S5x chips through a USBasp.\n"
-           "FILE is loaded at start: .hex or .bin into flash, .eep into EEPROM.\n"
+           "FILE is loaded at start: .hex, .bin, .elf or an S-record file (.srec,\n"
+           ".s19, .s28, .s37, .mot) into flash (an ELF or S-record file also into\n"
+           "EEPROM and the fuse editor), .eep into EEPROM.\n"
            "\n"
            "\n"
            "      --programmer SERIAL|BUS-PORT\n"

@@ -3,13 +3,17 @@
 // editor without ticking a step; a run writes them, the fuse bytes after
 // the lockout question; a file for another chip offers the switch; a file
 // that cannot be used loads nothing and says why.
+#include <utime.h>
+
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "chip/fuse_word.h"
 #include "emulator/state_file.h"
 #include "memory/elf_file.h"
 #include "tests/gui_sequencer/run_fixture.h"
@@ -187,36 +191,115 @@ TEST_F(ElfWindow, RiskyFuseBytesFromTheFileAreAskedAboutFirst) {
     }
 }
 
-// The note names the ATmega328P while the ATmega8 is selected: the box
-// offers the switch (No the default). No keeps the device and loads
-// nothing; the switch changes the device as the list does and loads the
-// file into the new chip's memories.
+// The note (or, in an S-record, the signature) names the ATmega328P while
+// the ATmega8 is selected: the box offers the switch (No the default). No keeps the device and
+// loads nothing; the switch changes the device as the list does and loads the file into the new
+// chip's memories.
 TEST_F(ElfWindow, AFileForAnotherChipOffersTheSwitch) {
-    const std::string path = kElfDir + "/run.elf";
-    for (const int answer : {wxID_NO, wxID_YES}) {
-        SCOPED_TRACE(answer == wxID_YES ? "switch" : "keep");
-        SelectDevice("ATmega8");
-        dialogs.shown.clear();
-        dialogs.Answer(answer);
-        frame->OpenFileAt(wxString::FromUTF8(path.c_str()));
-        ASSERT_EQ(dialogs.shown.size(), 1u);
-        const ShownDialog& box = dialogs.shown[0];
-        EXPECT_EQ(box.message,
-                  "文件run.elf为atmega328p编译，与选定MCU（ATmega8）不同。\n改用ATmega328P后载入该"
-                  "文件？不改用则不载入。");
-        EXPECT_TRUE(HasQuestionIcon(box.style));
-        EXPECT_EQ(box.style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
-        if (answer == wxID_NO) {
-            EXPECT_EQ(U8(frame->DeviceName), "ATmega8");
-            ExpectNothingLoaded();
-            EXPECT_EQ(Status(), "文件run.elf为atmega328p编译，未载入");
-        } else {
-            EXPECT_EQ(U8(frame->DeviceName), "ATmega328P");
-            EXPECT_EQ(U8(frame->WxChoice1->GetStringSelection()), "ATmega328P");
-            EXPECT_EQ(frame->FlashBuf.size(), 32768u);
-            ExpectFileLoaded(path);
+    struct Case {
+        std::string path;
+        const char* says;  // what the box says of the file's chip
+    };
+    // The S-record has no note: its signature (avr-libc's .signature) names the chip.
+    const Case cases[] = {
+        {kElfDir + "/run.elf", "文件run.elf为atmega328p编译"},
+        {WriteFile("run.srec", ReadBytes(kElfDir + "/run.srec")),
+         "文件run.srec的签名1E950F是ATmega328P的"},
+    };
+    for (const Case& c : cases) {
+        for (const int answer : {wxID_NO, wxID_YES}) {
+            SCOPED_TRACE(c.path + (answer == wxID_YES ? " switch" : " keep"));
+            SelectDevice("ATmega8");
+            dialogs.shown.clear();
+            dialogs.Answer(answer);
+            frame->OpenFileAt(wxString::FromUTF8(c.path.c_str()));
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            const ShownDialog& box = dialogs.shown[0];
+            EXPECT_EQ(box.message, std::string(c.says) +
+                                       "，与选定MCU（ATmega8）不同。\n改用ATmega328P后载入该"
+                                       "文件？不改用则不载入。");
+            EXPECT_TRUE(HasQuestionIcon(box.style));
+            EXPECT_EQ(box.style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+            if (answer == wxID_NO) {
+                EXPECT_EQ(U8(frame->DeviceName), "ATmega8");
+                ExpectNothingLoaded();
+                EXPECT_EQ(Status(), std::string(c.says) + "，未载入");
+            } else {
+                EXPECT_EQ(U8(frame->DeviceName), "ATmega328P");
+                EXPECT_EQ(U8(frame->WxChoice1->GetStringSelection()), "ATmega328P");
+                EXPECT_EQ(frame->FlashBuf.size(), 32768u);
+                ExpectFileLoaded(c.path);
+            }
         }
     }
+}
+
+// A changed ELF file is offered once, by the flash watch: its reload puts
+// every memory in again, so the EEPROM watch has nothing left to ask.
+TEST_F(ElfWindow, AChangedElfFileIsOfferedOnceAndReloadsEveryMemory) {
+    const std::string path = WriteFile("prog.elf", ReadBytes(kElfDir + "/run.elf"));
+    LoadThroughDialog(USBASPFrm::FLASH, path);
+    ExpectFileLoaded(path);
+    frame->WxChkReloadFlash->SetValue(true);
+    frame->WxChkReloadEEPROM->SetValue(true);
+    // The user's own edits, which the reload replaces.
+    frame->FlashBuf[0] ^= 0xFF;
+    frame->EEPROMBuf[0] = 0x00;
+    frame->FuseValue = 0x62D9FF;
+    const Bytes flash = FileFlash();
+    const std::string again = WriteFile("again.elf", ReadBytes(kElfDir + "/run.elf"));
+    ASSERT_EQ(std::rename(again.c_str(), path.c_str()), 0);
+    const std::time_t later = std::time(nullptr) + 30;
+    struct utimbuf t {};
+    t.actime = t.modtime = later;
+    ASSERT_EQ(utime(path.c_str(), &t), 0);
+    dialogs.shown.clear();
+    dialogs.Answer(wxID_YES);
+    Tick();
+    Tick();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message, "Flash文件有更新，是否重新加载？");
+    ExpectFileLoaded(path);
+}
+
+// A file that sets the low and high fuse of a chip with an extended one
+// too: the editor shows them, but they do not count as set, so a run with
+// 编程熔丝 ticked stops before the chip rather than write the extended
+// byte's default over the chip's own.
+TEST_F(ElfWindow, FuseBytesOfPartOfTheChipAreNotASetValue) {
+    LoadThroughDialog(USBASPFrm::FLASH, kElfDir + "/two_fuses.elf");
+    EXPECT_EQ(lorvane::fuseByteOf(frame->FuseValue, 0), 0xE2);
+    EXPECT_EQ(lorvane::fuseByteOf(frame->FuseValue, 1), 0xD9);
+    EXPECT_FALSE(frame->FuseValuesSet);
+    EXPECT_TRUE(frame->LockValueSet);
+    const std::array<uint8_t, 3> factory = bed->fuses();
+    TickOptions({frame->WxChkFuseBurn});
+    dialogs.shown.clear();
+    dialogs.Answer(wxID_OK);
+    Click(frame->WxBtnPrograme);
+    ASSERT_TRUE(RunToIdle());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_NE(dialogs.shown[0].message.find("熔丝位的值尚未设定"), std::string::npos)
+        << dialogs.shown[0].message;
+    EXPECT_EQ(bed->fuses(), factory);
+}
+
+// An ATtiny10 build with its configuration byte in .config at 0x820000:
+// the code into flash, the byte into the editor as the chip's one fuse byte.
+TEST_F(ElfWindow, AnAvrtinyConfigSectionLoadsIntoTheEditor) {
+    SelectDevice("ATtiny10");
+    dialogs.shown.clear();
+    LoadThroughDialog(USBASPFrm::FLASH, kElfDir + "/tiny10_config.elf");
+    ASSERT_EQ(dialogs.shown.size(), 1u) << "the open dialog only";
+    EXPECT_GT(frame->FlashDataLen, 0x50);
+    EXPECT_NE(frame->FlashBuf[0], 0xFF);
+    EXPECT_EQ(lorvane::fuseByteOf(frame->FuseValue, 0), 0xFB);
+    EXPECT_TRUE(frame->FuseValuesSet);
+    EXPECT_EQ(frame->LockValue, 0xFC);
+    EXPECT_EQ(frame->EEPROMDataLen, 0);
+    EXPECT_TRUE(frame->EEPROMFilePath.empty());
+    EXPECT_EQ(Status().rfind("熔丝位（低位FB）和锁定位（FC）来自文件tiny10_config.elf", 0), 0u)
+        << Status();
 }
 
 // Through the EEPROM tool an ELF file gives its EEPROM data alone.
@@ -246,13 +329,28 @@ TEST_F(ElfWindow, TheBuildsSrecordLoadsAsItsElf) {
 // an S-record), and nothing of the window changes.
 TEST_F(ElfWindow, AFileThatCannotBeUsedLoadsNothingAndSaysWhy) {
     const auto cut = [](Bytes& b) { b.resize(0x200); };
-    const auto noName = [](Bytes& b) {
-        // The device-info note's owner "AVR" (after its type, 1) made "XVR":
-        // a note of no chip.
+    // The signature the build stores (1E 95 0F, last byte first) made `chip`'s.
+    const auto signature = [](Bytes& b, const Bytes& chip) {
+        const Bytes stored = {0x0F, 0x95, 0x1E};
+        const auto at = std::search(b.begin(), b.end(), stored.begin(), stored.end());
+        ASSERT_NE(at, b.end());
+        std::copy(chip.rbegin(), chip.rend(), at);
+    };
+    // The device-info note's owner "AVR" (after its type, 1) made "XVR": a
+    // note of no chip.
+    const auto noNote = [](Bytes& b) {
         const std::string owner("\x01\0\0\0AVR\0", 8);
         const auto at = std::search(b.begin(), b.end(), owner.begin(), owner.end());
         ASSERT_NE(at, b.end());
         at[4] = 'X';
+    };
+    const auto forAtmega48 = [&](Bytes& b) {
+        noNote(b);
+        signature(b, {0x1E, 0x92, 0x05});
+    };
+    const auto unknownSignature = [&](Bytes& b) {
+        noNote(b);
+        signature(b, {0x1E, 0xFF, 0xFE});
     };
     const auto otherName = [](Bytes& b) {
         const std::string name = "atmega328p";
@@ -280,13 +378,17 @@ TEST_F(ElfWindow, AFileThatCannotBeUsedLoadsNothingAndSaysWhy) {
          "文件cut.elf结构有误（文件头、程序段或节超出文件，或文件不完整），未载入任何数据！"},
         {"another machine", "ATmega328P", Altered("run.elf", "arm.elf", machine),
          "文件arm.elf不是AVR的程序文件（须为32位、小端、AVR的ELF可执行文件），未载入任何数据！"},
-        {"too large for the chip", "ATmega48", Altered("high.elf", "noname.elf", noName),
+        {"too large for the chip", "ATmega48", Altered("high.elf", "noname.elf", forAtmega48),
          "文件noname.elf在地址0x1000有数据，超出ATmega48的存储器，未载入任何数据！"},
         {"avrtiny FUSES in flash", "ATtiny10", kElfDir + "/tiny10_fuses.elf",
          "文件tiny10_fuses.elf的熔丝位或锁定位不在ATtiny10的熔丝位、锁定位地址上（地址0x"},
         {"chip not in the list", "ATmega328P", Altered("run.elf", "other.elf", otherName),
          "文件other.elf为atmega999x编译，与选定MCU（ATmega328P）不同，器件库中也没有这个芯片，"
          "未载入！"},
+        {"signature of no listed chip", "ATmega328P",
+         Altered("run.elf", "unknown.elf", unknownSignature),
+         "文件unknown."
+         "elf的签名1EFFFE，与选定MCU（ATmega328P）不同，器件库中也没有这个芯片，未载入！"},
         {"S-record checksum", "ATmega328P", badSrec,
          "文件bad.srec校验和错误，未载入任何数据！\n第2行"},
         {"not ELF", "ATmega328P", WriteFile("text.elf", Bytes{'h', 'e', 'l', 'l', 'o'}),

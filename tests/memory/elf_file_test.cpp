@@ -219,8 +219,9 @@ TEST_P(Disagreeing, FlashAsAvrObjcopyPlacesIt) {
     GetParam().alter(b);
     const std::string dir = hextest::scratchDir();
     hextest::writeBytes(dir + "altered.elf", b);
-    ASSERT_TRUE(hextest::sh(std::string(LORVANE_AVR_OBJCOPY) + " -O ihex -j .text -j .data " + dir +
-                            "altered.elf " + dir + "flash.hex"));
+    ASSERT_TRUE(hextest::sh(std::string("'") + LORVANE_AVR_OBJCOPY +
+                            "' -O ihex -j .text -j .data '" + dir + "altered.elf' '" + dir +
+                            "flash.hex'"));
     const hextest::Decoded oracle =
         hextest::decode(hextest::readLines(dir + "flash.hex"), kMega328p.flashSize);
     const FileImagesRead read = readAvrElf(b, kMega328p);
@@ -429,11 +430,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FileImagesError::FuseMisplaced, ChipMemories{1024, 0, 0, true},
                     "tiny10_config.elf"}));
 
-TEST(ElfFile, HostProgramIsNotAvr) {
-    // This test program: an ELF file for the machine it runs on.
-    const std::vector<uint8_t> self = hextest::readBytes("/proc/self/exe");
-    ASSERT_GT(self.size(), 64u);
-    const FileImagesRead read = readAvrElf(self, kMega328p);
+TEST(ElfFile, AProgramOfTheBuildMachineIsNotAvr) {
+    // avr-objcopy itself: an ELF file for the machine the tests are built on
+    // (read through Wine's Z: drive by the Windows build).
+    const std::vector<uint8_t> host = hextest::readBytes(LORVANE_AVR_OBJCOPY);
+    ASSERT_GT(host.size(), 64u);
+    ASSERT_EQ(host[1], 'E');
+    const FileImagesRead read = readAvrElf(host, kMega328p);
     EXPECT_FALSE(read.images);
     EXPECT_EQ(read.fault.error, FileImagesError::Unsupported) << read.fault.detail;
 }

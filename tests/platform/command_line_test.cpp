@@ -319,7 +319,7 @@ TEST(CommandLineTexts, VersionIsTheBuildsAndUsageNamesTheOptions) {
                     0),
         0u);
     for (const char* option : {"--help", "--version", "--programmer SERIAL|BUS-PORT", "--job FILE",
-                               "--start", ".hex", ".eep", ".bin"})
+                               "--start", ".hex", ".eep", ".bin", ".elf", ".srec", ".s19"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
