@@ -11,11 +11,14 @@
 #include "platform/command_line.h"
 #include "platform/program_arguments.h"
 #include "platform/working_dir.h"
+#include "production/frame_production.h"
 #include "usbasp/usbasp.h"
 
 wxIMPLEMENT_APP_NO_MAIN(USBASPFrmApp);
 
 std::string USBASPFrmApp::StartFile;
+std::string USBASPFrmApp::StartJob;
+bool USBASPFrmApp::StartJobLoop = false;
 
 // The command line is read here, before GTK starts: --help and --version
 // answer without a display, and GTK never sees the arguments.
@@ -37,6 +40,8 @@ int main(int argc, char** argv) {
             break;
     }
     USBASPFrmApp::StartFile = line.file;
+    USBASPFrmApp::StartJob = line.job;
+    USBASPFrmApp::StartJobLoop = line.start;
     usbaspBindProgrammer(line.programmer);
     lorvane::BeforeToolkitStarts();
     int wxArgc = 1;
@@ -50,6 +55,12 @@ bool USBASPFrmApp::OnInit() {
     SetTopWindow(frame);
     frame->Show();
     if (!StartFile.empty()) frame->OpenFileAt(FileNameFromBytes(StartFile));
+    // A job that did not open (its box said why, or the user said No to a
+    // changed file) starts nothing.
+    if (!StartJob.empty() && lorvane::OpenJob(*frame, FileNameFromBytes(StartJob))) {
+        lorvane::ShowProductionPage(*frame);
+        if (StartJobLoop) lorvane::StartProduction(*frame);
+    }
     return true;
 }
 

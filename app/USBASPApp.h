@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The application object: creates the main frame and loads the file named
-// on the command line, if any.
+// The application object: creates the main frame and loads the file or
+// opens the production job named on the command line, if any.
 #pragma once
 
 #include <wx/wx.h>
@@ -16,4 +16,8 @@ public:
     // (bytes that need not be UTF-8); empty for none. Turned into a wxString
     // only once the toolkit has chosen its file-name conversion.
     static std::string StartFile;
+    // The production job to open at start, as StartFile; and whether its
+    // loop starts once it has opened (--start).
+    static std::string StartJob;
+    static bool StartJobLoop;
 };

@@ -11,6 +11,7 @@
 #include "frame/settings_store.h"
 #include "frame/utf8_text.h"
 #include "platform/settings_file.h"
+#include "memory/frame_file_drop.h"
 #include "memory/frame_quit.h"
 #include "memory/transfer_monitor.h"
 #include "production/frame_production_view.h"
@@ -79,7 +80,7 @@ EVT_GRID_CMD_CELL_RIGHT_CLICK(ID_WXGRIDFLASH, USBASPFrm::GridRightClick)
 EVT_GRID_CMD_LABEL_RIGHT_CLICK(ID_WXGRIDFLASH, USBASPFrm::GridRightClick)
 EVT_GRID_CMD_CELL_RIGHT_CLICK(ID_WXGRIDEEPROM, USBASPFrm::GridRightClick)
 EVT_GRID_CMD_LABEL_RIGHT_CLICK(ID_WXGRIDEEPROM, USBASPFrm::GridRightClick)
-EVT_MENU_RANGE(ID_MENU_SAVE_FLASH_HEX, ID_MENU_SAVE_EEPROM_BIN, USBASPFrm::SaveGridMenuClick)
+EVT_MENU_RANGE(ID_MENU_SAVE_FLASH_HEX, ID_MENU_SAVE_EEPROM_SREC, USBASPFrm::SaveGridMenuClick)
 // The row under a memory view's cursor, for a screen reader.
 EVT_GRID_CMD_SELECT_CELL(ID_WXGRIDFLASH, USBASPFrm::GridCellSelected)
 EVT_GRID_CMD_SELECT_CELL(ID_WXGRIDEEPROM, USBASPFrm::GridCellSelected)
@@ -133,6 +134,7 @@ USBASPFrm::USBASPFrm(wxWindow* parent, wxWindowID id, const wxString& title, con
     ShowRememberedFiles();
     lorvane::FillRecentJobs(*this);
     lorvane::ListProgrammers(*this);
+    lorvane::AcceptFileDrops(*this);
 }
 
 USBASPFrm::~USBASPFrm() {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a HEX, EEP or BIN file into the flash or EEPROM image: the open
 // dialogs, the path and used labels, the image views and the data the reload
-// watch compares.
+// watch compares. ELF and S-record files, which can fill several memories,
+// are read in frame_file_images.cpp and committed here.
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -19,9 +20,12 @@
 #include "memory/binary_image.h"
 #include "memory/frame_dialog_folder.h"
 #include "memory/frame_file_time.h"
+#include "memory/frame_image_commit.h"
 #include "memory/frame_judgements.h"
 #include "memory/frame_memory_save.h"
 #include "memory/frame_transfer_start.h"
+#include "memory/file_kind.h"
+#include "memory/frame_file_images.h"
 #include "memory/intel_hex.h"
 #include "memory/shown_path.h"
 #include "memory/transfer_monitor.h"
@@ -63,63 +67,13 @@ wxString FullPath(const USBASPFrm& f) {
     return f.FileDir + wxFileName::GetPathSeparator() + f.FileName;
 }
 
-// A file read whole, waiting to replace an image. Nothing of the frame
-// changes until a file has been read without fault, so a file that cannot be
-// used leaves the previous image, its labels and its watch data as they were.
-struct FileImage {
-    std::vector<unsigned char> bytes;
-    int32_t loadedLength = 0;
-    size_t bytesBeyond = 0;  // bytes of the file that lay beyond the memory
-    int32_t time = 0;        // the file's time before it was read
-};
-
-FileImage FreshImage(const USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path) {
-    FileImage file;
-    file.bytes.assign((which == USBASPFrm::FLASH ? f.FlashBuf : f.EEPROMBuf).size(), 0xFF);
-    // Taken before the read: a change while it reads is offered again.
-    file.time = lorvane::FileModificationTime(path);
-    return file;
-}
-
-// Puts the file into the image and shows it: view, used label, path label
-// and the data the reload watch compares; then says what did not fit.
-void Commit(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path,
-            const FileImage& file) {
-    // Nothing of the file fits the memory (an EEPROM file for a chip without
-    // EEPROM): no image holds it, so no path may name it.
-    if (file.loadedLength == 0 && file.bytesBeyond > 0) {
-        HexError(f, wxString::Format(wxS("文件%s超出存储器容量，未载入任何数据！"),
-                                     ShownFileName(path)));
-        return;
-    }
-    const bool flash = which == USBASPFrm::FLASH;
-    // Copied, not swapped: the view keeps pointing at the same bytes.
-    std::vector<unsigned char>& image = flash ? f.FlashBuf : f.EEPROMBuf;
-    std::copy(file.bytes.begin(), file.bytes.end(), image.begin());
-    (flash ? f.FlashDataLen : f.EEPROMDataLen) = file.loadedLength;
-
-    const char32_t separator = static_cast<char32_t>(wxFileName::GetPathSeparator().GetValue());
-    wxStaticText* pathLabel = flash ? f.WxStaFlashPath : f.WxStaEEPROMPath;
-    pathLabel->SetLabel(FromU32(lorvane::shownPath(ToU32(ShownFileName(f.FileDir)),
-                                                   ToU32(ShownFileName(f.FileName)), separator)));
-    pathLabel->SetToolTip(ShownFileName(path));
-    pathLabel->SetForegroundColour(wxColour(wxS("BLUE")));
-    (flash ? f.FlashFilePath : f.EEPROMFilePath) = path;
-    (flash ? f.FlashFileTime : f.EEPROMFileTime) = file.time;
-    lorvane::NoteFileUsed(f, which, path);
-    f.RememberLoadedFile(which, path);
-
-    RewriteView(f, which);
-    lorvane::ShowUsedLabel(f, which);
-    ReportDropped(f, path, file.bytesBeyond);
-}
-
 // A line of a HEX file that stopped the load: the message and where it is.
 void HexLineError(USBASPFrm& f, const wxString& text, size_t line) {
     HexError(f, text + wxString::Format(wxS("\n第%lu行"), static_cast<unsigned long>(line)));
 }
 
-bool ReadBinary(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path, FileImage& file) {
+bool ReadBinary(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path,
+                lorvane::FileImage& file) {
     wxLogNull quiet;
     if (!f.BinFile.Open(path, wxFile::read)) {
         FileNotice(f, wxS("文件打开失败！"));
@@ -146,6 +100,45 @@ bool ReadBinary(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path
 }  // namespace
 
 namespace lorvane {
+
+FileImage FreshImage(const USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path) {
+    FileImage file;
+    file.bytes.assign((which == USBASPFrm::FLASH ? f.FlashBuf : f.EEPROMBuf).size(), 0xFF);
+    // Taken before the read: a change while it reads is offered again.
+    file.time = FileModificationTime(path);
+    return file;
+}
+
+void CommitFileImage(USBASPFrm& f, USBASPFrm::FlashEEPROM which, const wxString& path,
+                     const FileImage& file) {
+    // Nothing of the file fits the memory (an EEPROM file for a chip without
+    // EEPROM): no image holds it, so no path may name it.
+    if (file.loadedLength == 0 && file.bytesBeyond > 0) {
+        HexError(f, wxString::Format(wxS("文件%s超出存储器容量，未载入任何数据！"),
+                                     ShownFileName(path)));
+        return;
+    }
+    const bool flash = which == USBASPFrm::FLASH;
+    // Copied, not swapped: the view keeps pointing at the same bytes.
+    std::vector<unsigned char>& image = flash ? f.FlashBuf : f.EEPROMBuf;
+    std::copy(file.bytes.begin(), file.bytes.end(), image.begin());
+    (flash ? f.FlashDataLen : f.EEPROMDataLen) = file.loadedLength;
+
+    const char32_t separator = static_cast<char32_t>(wxFileName::GetPathSeparator().GetValue());
+    wxStaticText* pathLabel = flash ? f.WxStaFlashPath : f.WxStaEEPROMPath;
+    pathLabel->SetLabel(FromU32(
+        shownPath(ToU32(ShownFileName(f.FileDir)), ToU32(ShownFileName(f.FileName)), separator)));
+    pathLabel->SetToolTip(ShownFileName(path));
+    pathLabel->SetForegroundColour(wxColour(wxS("BLUE")));
+    (flash ? f.FlashFilePath : f.EEPROMFilePath) = path;
+    (flash ? f.FlashFileTime : f.EEPROMFileTime) = file.time;
+    NoteFileUsed(f, which, path);
+    f.RememberLoadedFile(which, path);
+
+    RewriteView(f, which);
+    ShowUsedLabel(f, which);
+    ReportDropped(f, path, file.bytesBeyond);
+}
 
 void ShowImageBytes(wxGrid* grid, const std::vector<unsigned char>* bytes) {
     if (grid == nullptr) return;
@@ -176,7 +169,7 @@ void ShowUsedLabel(USBASPFrm& f, unsigned char which) {
 // `which` selects, whole or not at all.
 int USBASPFrm::Hex2Bin(FlashEEPROM which) {
     const wxString path = FullPath(*this);
-    FileImage file = FreshImage(*this, which, path);
+    lorvane::FileImage file = lorvane::FreshImage(*this, which, path);
     bool opened;
     {
         wxLogNull quiet;
@@ -210,15 +203,15 @@ int USBASPFrm::Hex2Bin(FlashEEPROM which) {
     }
     file.loadedLength = out.loadedLength;
     file.bytesBeyond = out.bytesBeyondImage;
-    Commit(*this, which, path, file);
+    lorvane::CommitFileImage(*this, which, path, file);
     return out.result;
 }
 
 int USBASPFrm::OpenFile(FlashEEPROM which) {
     if (FileName.empty()) return 0;
-    const bool hex = FileExt == wxS("HEX") || FileExt == wxS("EEP");
-    if (!hex && FileExt != wxS("BIN")) {
-        FileNotice(*this, wxS("只能加载HEX、EEP和BIN文件！"));
+    const lorvane::FileKind kind = lorvane::fileKindOf(ToUtf8(FileExt), ToUtf8(FileName));
+    if (kind == lorvane::FileKind::Unknown) {
+        FileNotice(*this, wxS("只能加载HEX、EEP、BIN、ELF和S-record文件！"));
         return 0;
     }
     // Without a device record the memories have no size: nothing can be
@@ -232,22 +225,34 @@ int USBASPFrm::OpenFile(FlashEEPROM which) {
         return 0;
     }
     // The image a transfer is sending or comparing stays as it is, and so do
-    // the job's images while the production loop runs.
-    if ((Transfer && Transfer->usesImage(which)) || lorvane::ProductionActive(*this)) {
+    // the job's images while the production loop runs; a flash load of a file
+    // with several memories may fill both images.
+    const bool several = lorvane::holdsSeveralMemories(kind);
+    if ((Transfer && (Transfer->usesImage(which) ||
+                      (several && which == FLASH && Transfer->usesImage(EEPROM)))) ||
+        lorvane::ProductionActive(*this)) {
         lorvane::ShowProgrammerBusy(*this);
         return 0;
     }
-    if (hex) {
+    if (kind == lorvane::FileKind::IntelHex) {
         Hex2Bin(which);
         return 0;
     }
     const wxString path = FullPath(*this);
-    FileImage file = FreshImage(*this, which, path);
-    if (ReadBinary(*this, which, path, file)) Commit(*this, which, path, file);
+    if (lorvane::holdsSeveralMemories(kind)) {
+        lorvane::LoadSeveralMemoriesFile(*this, which, kind, path);
+        return 0;
+    }
+    lorvane::FileImage file = lorvane::FreshImage(*this, which, path);
+    if (ReadBinary(*this, which, path, file)) lorvane::CommitFileImage(*this, which, path, file);
     return 0;
 }
 
 namespace {
+
+// The S-record files of the open dialogs, of every extension the tool chains use.
+const wxString kSrecFilter =
+    wxS("S-record文件(*.srec;*.s19;*.s28;*.s37;*.mot)|*.srec;*.s19;*.s28;*.s37;*.mot");
 
 // The file to open next, named by its full path.
 void TakePath(USBASPFrm& f, const wxString& path) {
@@ -257,12 +262,13 @@ void TakePath(USBASPFrm& f, const wxString& path) {
     f.FileExt = f.FileName.Right(3).Upper();
 }
 
-// The filter of `filter` ("TEXT|*.hex|TEXT|*.bin") that shows files of the
-// extension `ext`; 0 when none does.
+// The filter of `filter` ("TEXT|*.hex|TEXT|*.s19;*.mot") that shows files
+// of the extension `ext`; 0 when none does.
 int FilterIndexOf(const wxString& filter, const wxString& ext) {
     const wxArrayString parts = wxSplit(filter, '|');
     for (size_t i = 1; i < parts.size(); i += 2)
-        if (parts[i].Lower() == wxS("*.") + ext.Lower()) return static_cast<int>(i / 2);
+        for (const wxString& pattern : wxSplit(parts[i], ';'))
+            if (pattern.Lower() == wxS("*.") + ext.Lower()) return static_cast<int>(i / 2);
     return 0;
 }
 
@@ -304,8 +310,9 @@ void USBASPFrm::OpenFileInto(FlashEEPROM which, const wxString& path) {
 }
 
 void USBASPFrm::WxTBOpenFLASHClick(wxCommandEvent& /*event*/) {
-    ChooseAndOpen(*this, FLASH, wxS("选择Flash程序文件"),
-                  wxS("HEX文件(*.hex)|*.hex|BIN文件(*.bin)|*.bin"));
+    ChooseAndOpen(
+        *this, FLASH, wxS("选择Flash程序文件"),
+        wxS("HEX文件(*.hex)|*.hex|BIN文件(*.bin)|*.bin|ELF文件(*.elf)|*.elf|") + kSrecFilter);
 }
 
 void USBASPFrm::WxTBOpenEEPROMClick(wxCommandEvent& /*event*/) {
@@ -315,5 +322,7 @@ void USBASPFrm::WxTBOpenEEPROMClick(wxCommandEvent& /*event*/) {
         return;
     }
     ChooseAndOpen(*this, EEPROM, wxS("选择EEPROM文件"),
-                  wxS("HEX文件(*.hex)|*.hex|EEP文件(*.eep)|*.eep|BIN文件(*.bin)|*.bin"));
+                  wxS("HEX文件(*.hex)|*.hex|EEP文件(*.eep)|*.eep|BIN文件(*.bin)|*.bin|"
+                      "ELF文件(*.elf)|*.elf|") +
+                      kSrecFilter);
 }

@@ -2,6 +2,7 @@
 #include "memory/frame_memory_save.h"
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 
 #include <string>
@@ -12,25 +13,39 @@
 #include "memory/atomic_file.h"
 #include "memory/frame_dialog_folder.h"
 #include "memory/frame_transfer_start.h"
+#include "frame/utf8_text.h"
 #include "memory/intel_hex_writer.h"
+#include "memory/srec_file.h"
 #include "memory/transfer_monitor.h"
 
 namespace {
 
+enum class SaveKind { Hex, Bin, Srec };
+
 struct SaveTarget {
     USBASPFrm::FlashEEPROM which;
-    bool hex;
+    SaveKind kind;
 };
 
 SaveTarget TargetOf(int menuId) {
-    return {menuId == ID_MENU_SAVE_EEPROM_HEX || menuId == ID_MENU_SAVE_EEPROM_BIN
-                ? USBASPFrm::EEPROM
-                : USBASPFrm::FLASH,
-            menuId == ID_MENU_SAVE_FLASH_HEX || menuId == ID_MENU_SAVE_EEPROM_HEX};
+    const bool eeprom = menuId == ID_MENU_SAVE_EEPROM_HEX || menuId == ID_MENU_SAVE_EEPROM_BIN ||
+                        menuId == ID_MENU_SAVE_EEPROM_SREC;
+    SaveKind kind = SaveKind::Bin;
+    if (menuId == ID_MENU_SAVE_FLASH_HEX || menuId == ID_MENU_SAVE_EEPROM_HEX) kind = SaveKind::Hex;
+    if (menuId == ID_MENU_SAVE_FLASH_SREC || menuId == ID_MENU_SAVE_EEPROM_SREC)
+        kind = SaveKind::Srec;
+    return {eeprom ? USBASPFrm::EEPROM : USBASPFrm::FLASH, kind};
 }
 
-std::vector<uint8_t> FileBytes(const std::vector<unsigned char>& memory, bool hex) {
-    if (!hex) return memory;
+// The S-record header names the file, as srec_cat and avr-objcopy name theirs.
+std::vector<uint8_t> FileBytes(const std::vector<unsigned char>& memory, SaveKind kind,
+                               const wxString& path) {
+    if (kind == SaveKind::Bin) return memory;
+    if (kind == SaveKind::Srec) {
+        const std::string text = lorvane::srecText(memory, static_cast<int32_t>(memory.size()),
+                                                   ToUtf8(wxFileName(path).GetFullName()));
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
     std::vector<uint8_t> text;
     for (const std::string& line : lorvane::encodeIntelHex(memory)) {
         text.insert(text.end(), line.begin(), line.end());
@@ -40,14 +55,31 @@ std::vector<uint8_t> FileBytes(const std::vector<unsigned char>& memory, bool he
     return text;
 }
 
+struct KindTexts {
+    const wxChar* caption;
+    const wxChar* extension;
+    const wxChar* filter;
+};
+
+KindTexts TextsOf(SaveKind kind) {
+    switch (kind) {
+        case SaveKind::Hex:
+            return {wxS("保存为HEX文件"), wxS(".hex"), wxS("HEX文件(*.hex)|*.hex")};
+        case SaveKind::Srec:
+            return {wxS("保存为S-record文件"), wxS(".srec"), wxS("S-record文件(*.srec)|*.srec")};
+        case SaveKind::Bin:
+            break;
+    }
+    return {wxS("保存为BIN文件"), wxS(".bin"), wxS("BIN文件(*.bin)|*.bin")};
+}
+
 wxString ChoosePath(USBASPFrm& f, const SaveTarget& t) {
     const wxString stem =
         f.DeviceName + (t.which == USBASPFrm::FLASH ? wxS("_flash") : wxS("_eeprom"));
-    wxFileDialog dialog(
-        &f, t.hex ? wxS("保存为HEX文件") : wxS("保存为BIN文件"), lorvane::DialogFolder(f, t.which),
-        stem + (t.hex ? wxS(".hex") : wxS(".bin")),
-        t.hex ? wxS("HEX文件(*.hex)|*.hex") : wxS("BIN文件(*.bin)|*.bin"),
-        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, wxS("filedlg"));
+    const KindTexts texts = TextsOf(t.kind);
+    wxFileDialog dialog(&f, texts.caption, lorvane::DialogFolder(f, t.which),
+                        stem + texts.extension, texts.filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                        wxDefaultPosition, wxDefaultSize, wxS("filedlg"));
     if (dialog.ShowModal() != wxID_OK) return wxString();
     lorvane::NoteFileUsed(f, t.which, dialog.GetPath());
     return dialog.GetPath();
@@ -62,6 +94,8 @@ std::unique_ptr<wxMenu> NewGridSaveMenu(USBASPFrm::FlashEEPROM which) {
     const bool flash = which == USBASPFrm::FLASH;
     menu->Append(flash ? ID_MENU_SAVE_FLASH_HEX : ID_MENU_SAVE_EEPROM_HEX, wxS("保存为HEX文件…"));
     menu->Append(flash ? ID_MENU_SAVE_FLASH_BIN : ID_MENU_SAVE_EEPROM_BIN, wxS("保存为BIN文件…"));
+    menu->Append(flash ? ID_MENU_SAVE_FLASH_SREC : ID_MENU_SAVE_EEPROM_SREC,
+                 wxS("保存为S-record文件…"));
     return menu;
 }
 
@@ -85,7 +119,7 @@ void SaveGridContent(USBASPFrm& f, int menuId) {
         GridBytes(target.which == USBASPFrm::FLASH ? f.WxGridFlash : f.WxGridEEPROM);
     const std::vector<unsigned char> none;
     const FileWriteOutcome out = writeFileAtomically(
-        FileNameBytes(path), FileBytes(shown != nullptr ? *shown : none, target.hex));
+        FileNameBytes(path), FileBytes(shown != nullptr ? *shown : none, target.kind, path));
     if (!out.ok()) {
         wxMessageBox(wxString::Format(wxS("保存文件失败：%s\n%s"), path,
                                       wxSysErrorMsgStr(static_cast<unsigned long>(out.error))),

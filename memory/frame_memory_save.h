@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving what a memory view shows (the last read-back, or the loaded image)
-// as an Intel HEX or a raw BIN file, from the view's context menu.
+// as an Intel HEX, a raw BIN or a Motorola S-record file, from the view's
+// context menu.
 #pragma once
 
 #include <wx/grid.h>
@@ -13,8 +14,8 @@
 
 namespace lorvane {
 
-// The context menu of the FLASH or EEPROM view: "保存为HEX文件…" and
-// "保存为BIN文件…" with that memory's save ids.
+// The context menu of the FLASH or EEPROM view: "保存为HEX文件…",
+// "保存为BIN文件…" and "保存为S-record文件…" with that memory's save ids.
 std::unique_ptr<wxMenu> NewGridSaveMenu(USBASPFrm::FlashEEPROM which);
 
 // The buffer an image view is showing; null when it shows none.

@@ -297,6 +297,9 @@ bool OpenJob(USBASPFrm& f, const wxString& path) {
         // The bytes in the image are the file's now: their digest is logged.
         const FileDigest digest = sha256OfFile(FileNameBytes(where));
         (m == 0 ? job.flashSha256 : job.eepromSha256) = digest.ok ? digest.hex : std::string();
+        // As the window names it, so that the job it shows is this one (a
+        // relative path is taken from the job file's folder, as the log's).
+        (m == 0 ? job.flash : job.eeprom) = FileNameBytes(where);
     }
     for (size_t k = 0; k < kJobStepCount; ++k)
         StepBox(f, static_cast<JobStep>(k))->SetValue(job.steps[k]);

@@ -11,6 +11,8 @@ namespace lorvane {
 
 // Builds the page in the main notebook, after the page "编程项".
 void CreateProductionPage(USBASPFrm& frame);
+// Brings the page "量产" to the front (a job opened from the command line).
+void ShowProductionPage(USBASPFrm& frame);
 
 // Opens the job file at `path` into the window: device, files, steps, fuse
 // and lock values, serial settings and log. A job that cannot be read, names

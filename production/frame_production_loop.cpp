@@ -20,6 +20,7 @@
 #include "production/frame_job.h"
 #include "production/frame_production.h"
 #include "production/frame_production_view.h"
+#include "production/job_counter.h"
 #include "production/production_log.h"
 #include "production/production_page.h"
 #include "sequencer/frame_sequencer.h"
@@ -127,19 +128,28 @@ bool PatchSerial(USBASPFrm& f) {
     const bool flash = spec.memory == SerialMemory::Flash;
     std::vector<unsigned char>& image = flash ? f.FlashBuf : f.EEPROMBuf;
     int& length = flash ? f.FlashDataLen : f.EEPROMDataLen;
-    const SerialBoard serial = serialForBoard(spec, image, length);
+    // The number comes from the job file, which other windows may share.
+    const SerialTake take = takeSerialNumber(p.jobFile, spec);
+    if (!take.ok) {
+        if (!take.serial.ok()) {
+            StopWithBox(f, wxString::Format(wxS("序列号%llu无法使用：%s。"),
+                                            static_cast<unsigned long long>(spec.next),
+                                            SerialErrorText(take.serial)));
+        } else {
+            StopWithBox(f, wxS("无法从任务文件取得下一个序列号：\n") + FromUtf8(take.reason));
+        }
+        return false;
+    }
+    SerialSpec board = spec;
+    board.next = take.number;
+    const SerialBoard serial = serialForBoard(board, image, length);
     if (!serial.result.ok()) {
         StopWithBox(f, wxString::Format(wxS("序列号%llu无法使用：%s。"),
-                                        static_cast<unsigned long long>(spec.next),
+                                        static_cast<unsigned long long>(take.number),
                                         SerialErrorText(serial.result)));
         return false;
     }
-    const JobFileWrite stored = storeNextSerial(p.jobFile, serial.nextToStore);
-    if (!stored.ok) {
-        StopWithBox(f, wxS("无法在任务文件中记下下一个序列号：\n") + FromUtf8(stored.reason));
-        return false;
-    }
-    spec.next = serial.nextToStore;
+    spec.next = take.nextStored;
     p.serialNext->ChangeValue(
         wxString::Format(wxS("%llu"), static_cast<unsigned long long>(spec.next)));
     b.serial = serial.number;
@@ -307,6 +317,9 @@ void Probe(USBASPFrm& f) {
     ProductionPage& p = Page(f);
     ProbeFind find = ProbeFind::NoChip;
     std::string signature;
+    // The interval runs from one probe's start to the next one's: timed from
+    // its end, a probe would wait for one 100 ms tick more every time.
+    const int64_t startedMs = NowMs();
     {
         // Let go before a board starts: the run claims the link itself.
         const UsbaspClaim claim;
@@ -317,7 +330,7 @@ void Probe(USBASPFrm& f) {
     if (find == ProbeFind::WrongChip && before == LoopPhase::WaitChip &&
         !LogWrongChip(f, signature))
         return;
-    p.loop.probed(NowMs(), find);
+    p.loop.probed(startedMs, find);
     if (p.loop.phase() == LoopPhase::Running) {
         BeginBoard(f, signature);
         return;

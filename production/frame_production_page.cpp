@@ -129,7 +129,19 @@ void CreateProductionPage(USBASPFrm& f) {
     p.programmer->Bind(wxEVT_CHOICE, [&f](wxCommandEvent&) { BindChosenProgrammer(f); });
     p.start->Bind(wxEVT_BUTTON, [&f](wxCommandEvent&) { StartProduction(f); });
     p.stop->Bind(wxEVT_BUTTON, [&f](wxCommandEvent&) { StopProduction(f); });
+    p.pace = std::make_unique<wxTimer>(p.page);
+    p.page->Bind(
+        wxEVT_TIMER,
+        [&f](wxTimerEvent&) {
+            if (f.ProgStatus == 0 && !f.Sequencer.stepRunning) ProductionTick(f);
+        },
+        p.pace->GetId());
     ShowProductionState(f);
+}
+
+void ShowProductionPage(USBASPFrm& f) {
+    const int index = f.WxNotebookMain->FindPage(f.Production->page);
+    if (index != wxNOT_FOUND) f.WxNotebookMain->SetSelection(static_cast<size_t>(index));
 }
 
 }  // namespace lorvane

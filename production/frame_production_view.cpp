@@ -12,6 +12,11 @@
 #include "usbasp/usbasp.h"
 
 namespace lorvane {
+namespace {
+
+constexpr int kPaceMs = 20;
+
+}  // namespace
 
 void ShowProductionResult(USBASPFrm& f, const wxString& text, ResultTone tone) {
     ProductionPage& p = *f.Production;
@@ -47,6 +52,8 @@ void ShowProductionState(USBASPFrm& f) {
     if (c.wrongChips > 0) counters += wxString::Format(wxS("    型号不符：%d"), c.wrongChips);
     p.counters->SetLabel(counters);
     const bool active = p.loop.phase() != LoopPhase::Stopped;
+    if (p.pace && active && !p.pace->IsRunning()) p.pace->Start(kPaceMs);
+    if (p.pace && !active) p.pace->Stop();
     p.start->Enable(!active);
     p.stop->Enable(active && !p.loop.stopRequested());
     for (wxWindow* w : std::initializer_list<wxWindow*>{

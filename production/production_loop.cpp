@@ -36,7 +36,8 @@ LoopAction ProductionLoop::next(int64_t nowMs) {
         case LoopPhase::WaitRemoval:
             break;
     }
-    // The run's own sessions count too: boardDone() restarts the interval.
+    // The run's own sessions count too: boardDone() restarts the interval,
+    // and the board just written is still on the cable for a while anyway.
     if (probed_ && nowMs - lastProbeMs_ < kProbeIntervalMs) return LoopAction::None;
     return LoopAction::Probe;
 }

@@ -5,8 +5,11 @@
 
 #include <wx/wx.h>
 
+#include <wx/timer.h>
+
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +75,9 @@ struct ProductionPage {
     // The programmer the last probe opened: its serial, else its port path.
     std::string programmerName;
     bool ticking = false;  // a tick's work is under way
+    // Ticks the loop between boards finer than the window's 100 ms timer, so
+    // that a board put on or taken off is seen when its probe is due.
+    std::unique_ptr<wxTimer> pace;
 };
 
 }  // namespace lorvane

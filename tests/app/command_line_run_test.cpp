@@ -67,7 +67,8 @@ Outcome Start(const std::string& args) {
 }
 
 bool IsUsage(const std::string& text) {
-    return text.find("Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE]\n") !=
+    return text.find(
+               "Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE | --job FILE [--start]]\n") !=
                std::string::npos &&
            text.find("--version") != std::string::npos;
 }
@@ -83,7 +84,10 @@ TEST(ProgramWithoutDisplay, HelpPrintsTheUsage) {
     for (const char* option : {"--help", "-h"}) {
         const Outcome r = Start(option);
         EXPECT_EQ(r.status, 0) << option << ": " << r.err;
-        EXPECT_EQ(r.out.rfind("Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE]\n", 0), 0u)
+        EXPECT_EQ(
+            r.out.rfind(
+                "Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE | --job FILE [--start]]\n", 0),
+            0u)
             << option << ": " << r.out;
         EXPECT_TRUE(IsUsage(r.out)) << option;
         EXPECT_EQ(r.err, "") << option;
@@ -91,7 +95,8 @@ TEST(ProgramWithoutDisplay, HelpPrintsTheUsage) {
 }
 
 TEST(ProgramWithoutDisplay, AWrongOptionGetsTheUsageOnStderrAndExitTwo) {
-    for (const char* args : {"--flash", "a.hex b.hex", "--programmer"}) {
+    for (const char* args : {"--flash", "a.hex b.hex", "--programmer", "--start", "--job",
+                             "--job a.ini b.hex", "--job a.ini --job b.ini"}) {
         const Outcome r = Start(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;

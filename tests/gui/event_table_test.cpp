@@ -89,7 +89,7 @@ std::vector<Binding> ExpectedBindings() {
     { id, type, wxGridEventHandler(USBASPFrm::GridRightClick), "GridRightClick" }
 
 // The save menu of the memory views follows the window's own 55 entries:
-// right clicks on cells and labels of both grids, and the four menu items.
+// right clicks on cells and labels of both grids, and the six menu items.
 std::vector<Binding> SaveMenuBindings() {
     return {
         GRID(1092, wxEVT_GRID_CELL_RIGHT_CLICK),
@@ -97,7 +97,7 @@ std::vector<Binding> SaveMenuBindings() {
         GRID(1094, wxEVT_GRID_CELL_RIGHT_CLICK),
         GRID(1094, wxEVT_GRID_LABEL_RIGHT_CLICK),
         {1300, wxEVT_MENU, wxCommandEventHandler(USBASPFrm::SaveGridMenuClick), "SaveGridMenuClick",
-         1303},
+         1305},
     };
 }
 

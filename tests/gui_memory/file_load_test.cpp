@@ -242,8 +242,10 @@ TEST_F(FileLoad, AFileThatCannotBeLoadedWholeChangesNothingAndSaysWhy) {
          "EEPROM BIN文件读取失败！",
          "提示",
          false},
-        {"prog.ihx", hexText(lines), false, "只能加载HEX、EEP和BIN文件！", "", "提示", false},
-        {"prog.hex.txt", hexText(lines), false, "只能加载HEX、EEP和BIN文件！", "", "提示", false},
+        {"prog.ihx", hexText(lines), false, "只能加载HEX、EEP、BIN、ELF和S-record文件！", "",
+         "提示", false},
+        {"prog.hex.txt", hexText(lines), false, "只能加载HEX、EEP、BIN、ELF和S-record文件！", "",
+         "提示", false},
     };
 
     for (const USBASPFrm::FlashEEPROM which : {USBASPFrm::FLASH, USBASPFrm::EEPROM}) {
@@ -365,7 +367,9 @@ TEST_F(FileLoad, AFileGivenByPathThatCannotBeLoadedGetsTheDialogsBox) {
         bool exists;
         const char* message;
     };
-    for (const Case& c : {Case{"prog.ihx", true, "只能加载HEX、EEP和BIN文件！"},
+    for (const Case& c : {Case{"prog.ihx", true, "只能加载HEX、EEP、BIN、ELF和S-record文件！"},
+                          // Only ".srec" of the names ending in "rec" is an S-record file.
+                          Case{"prog.rec", true, "只能加载HEX、EEP、BIN、ELF和S-record文件！"},
                           Case{"missing.hex", false, "文件打开失败！"},
                           Case{"missing.bin", false, "文件打开失败！"},
                           Case{"empty.bin", true, "FLASH BIN文件打开失败！"}}) {

@@ -78,6 +78,17 @@ protected:
         std::remove(bin.c_str());
         return Bytes(text.begin(), text.end());
     }
+    // What srec_cat reads from an S-record file over `size` bytes, holes
+    // 0xFF; srec_cat also checks every checksum and the record count.
+    Bytes SrecFileImage(const std::string& srec, size_t size) {
+        const std::string bin = srec + ".oracle.bin";
+        const std::string cmd = "srec_cat '" + srec + "' -motorola -fill 0xFF 0 " +
+                                std::to_string(size) + " -o '" + bin + "' -binary";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const std::string text = ReadFile(bin);
+        std::remove(bin.c_str());
+        return Bytes(text.begin(), text.end());
+    }
     void ReadBack(USBASPFrm::FlashEEPROM which) {
         ASSERT_EQ(frame->ReadTarget(which), 1);
         ASSERT_TRUE(WaitForTransfer());
@@ -86,20 +97,22 @@ protected:
     }
 };
 
-TEST_F(SaveView, EachViewsMenuOffersHexAndBinWithItsOwnIds) {
+TEST_F(SaveView, EachViewsMenuOffersHexBinAndSrecWithItsOwnIds) {
     struct Case {
         USBASPFrm::FlashEEPROM which;
-        int hexId, binId;
+        int hexId, binId, srecId;
     };
     for (const Case& c :
-         {Case{USBASPFrm::FLASH, 1300, 1301}, Case{USBASPFrm::EEPROM, 1302, 1303}}) {
+         {Case{USBASPFrm::FLASH, 1300, 1301, 1304}, Case{USBASPFrm::EEPROM, 1302, 1303, 1305}}) {
         const std::unique_ptr<wxMenu> menu = lorvane::NewGridSaveMenu(c.which);
-        ASSERT_EQ(menu->GetMenuItemCount(), 2u);
+        ASSERT_EQ(menu->GetMenuItemCount(), 3u);
         const wxMenuItemList& items = menu->GetMenuItems();
         EXPECT_EQ(items[0]->GetId(), c.hexId);
         EXPECT_EQ(U8(items[0]->GetItemLabelText()), "保存为HEX文件…");
         EXPECT_EQ(items[1]->GetId(), c.binId);
         EXPECT_EQ(U8(items[1]->GetItemLabelText()), "保存为BIN文件…");
+        EXPECT_EQ(items[2]->GetId(), c.srecId);
+        EXPECT_EQ(U8(items[2]->GetItemLabelText()), "保存为S-record文件…");
     }
 }
 
@@ -110,8 +123,10 @@ TEST_F(SaveView, RightClickingAViewPopsUpItsMenu) {
         wxEventType type;
         std::vector<std::string> labels;
     };
-    const std::vector<std::string> flash = {"1300 保存为HEX文件…", "1301 保存为BIN文件…"};
-    const std::vector<std::string> eeprom = {"1302 保存为HEX文件…", "1303 保存为BIN文件…"};
+    const std::vector<std::string> flash = {"1300 保存为HEX文件…", "1301 保存为BIN文件…",
+                                            "1304 保存为S-record文件…"};
+    const std::vector<std::string> eeprom = {"1302 保存为HEX文件…", "1303 保存为BIN文件…",
+                                             "1305 保存为S-record文件…"};
     for (const Case& c : {Case{frame->WxGridFlash, wxEVT_GRID_CELL_RIGHT_CLICK, flash},
                           Case{frame->WxGridFlash, wxEVT_GRID_LABEL_RIGHT_CLICK, flash},
                           Case{frame->WxGridEEPROM, wxEVT_GRID_CELL_RIGHT_CLICK, eeprom},
@@ -127,10 +142,9 @@ TEST_F(SaveView, RightClickingAViewPopsUpItsMenu) {
 // nothing.
 TEST_F(SaveView, TheItemsOpenASaveDialogThatAsksBeforeOverwriting) {
     const std::set<std::string> before = Entries(WorkDir());
-    const std::vector<std::pair<int, std::string>> items = {{1300, "保存为HEX文件"},
-                                                            {1301, "保存为BIN文件"},
-                                                            {1302, "保存为HEX文件"},
-                                                            {1303, "保存为BIN文件"}};
+    const std::vector<std::pair<int, std::string>> items = {
+        {1300, "保存为HEX文件"}, {1301, "保存为BIN文件"},      {1302, "保存为HEX文件"},
+        {1303, "保存为BIN文件"}, {1304, "保存为S-record文件"}, {1305, "保存为S-record文件"}};
     for (const auto& [id, caption] : items) {
         dialogs.Answer(wxID_CANCEL);
         wxCommandEvent event(wxEVT_MENU, id);
@@ -142,7 +156,7 @@ TEST_F(SaveView, TheItemsOpenASaveDialogThatAsksBeforeOverwriting) {
         EXPECT_EQ(d.style & (wxFD_SAVE | wxFD_OVERWRITE_PROMPT), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         EXPECT_EQ(d.style & wxFD_OPEN, 0);
     }
-    EXPECT_EQ(dialogs.shown.size(), 4u);
+    EXPECT_EQ(dialogs.shown.size(), 6u);
     EXPECT_EQ(Entries(WorkDir()), before);
 }
 
@@ -203,6 +217,68 @@ TEST_F(SaveView, ASavedReadBackCopiesOneChipToAnother) {
         ASSERT_TRUE(WaitForTransfer());
         ASSERT_FALSE(frame->Transfer->record().failed);
         EXPECT_EQ(bed->flash(), content);
+    }
+}
+
+// A read-back of each memory saved as S-records: srec_cat reads the chip's
+// memory back from the file, the dialog proposes a .srec name, and the
+// header names the file. Above 64 KB the records take 3-byte addresses.
+// Loaded again and written, the file copies one chip to another.
+TEST_F(SaveView, AReadBackSavedAsSrecHoldsTheChipsMemory) {
+    struct Case {
+        const char* chip;
+        USBASPFrm::FlashEEPROM which;
+        int menuId;
+        const char* proposed;
+        char dataType;
+    };
+    for (const Case& c :
+         {Case{"ATmega8", USBASPFrm::FLASH, ID_MENU_SAVE_FLASH_SREC, "ATmega8_flash.srec", '1'},
+          Case{"ATmega8", USBASPFrm::EEPROM, ID_MENU_SAVE_EEPROM_SREC, "ATmega8_eeprom.srec", '1'},
+          Case{"ATmega2560", USBASPFrm::FLASH, ID_MENU_SAVE_FLASH_SREC, "ATmega2560_flash.srec",
+               '2'}}) {
+        SCOPED_TRACE(std::string(c.chip) + " " + c.proposed);
+        Use(c.chip);
+        const bool flash = c.which == USBASPFrm::FLASH;
+        const size_t size = flash ? bed->flash().size() : bed->eeprom().size();
+        Bytes content = Pattern(size, 11);
+        std::fill(content.begin() + static_cast<long>(size / 4),
+                  content.begin() + static_cast<long>(size / 2), 0xFF);
+        if (flash)
+            bed->setFlash(0, content);
+        else
+            bed->setEeprom(0, content);
+        ReadBack(c.which);
+        dialogs.shown.clear();
+        const std::string path = WorkDir() + "/" + c.chip + (flash ? "_f" : "_e") + ".srec";
+        SaveThroughMenu(c.menuId, path);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].caption, "保存为S-record文件");
+        EXPECT_EQ(dialogs.shown[0].fileName, c.proposed);
+        EXPECT_EQ(Status(), "已保存：" + path);
+        EXPECT_EQ(SrecFileImage(path, size), flash ? bed->flash() : bed->eeprom());
+        const std::string text = ReadFile(path);
+        EXPECT_EQ(text.rfind("S0", 0), 0u);
+        const std::string name = std::string(c.chip) + (flash ? "_f" : "_e") + ".srec";
+        std::string header;
+        for (char ch : name) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(ch));
+            header += hex;
+        }
+        EXPECT_EQ(text.substr(8, header.size()), header);
+        const size_t firstData = text.find("\r\nS") + 2;
+        EXPECT_EQ(text[firstData + 1], c.dataType);
+
+        // Loaded through the same memory's open dialog and written to a
+        // fresh chip, the file copies the memory.
+        bed->replaceChip(c.chip);
+        LoadThroughDialog(c.which, path);
+        ASSERT_TRUE(StartSession());
+        ASSERT_EQ(frame->ChipWrite(c.which), 1);
+        ASSERT_TRUE(WaitForTransfer());
+        ASSERT_FALSE(frame->Transfer->record().failed);
+        EXPECT_EQ(flash ? bed->flash() : bed->eeprom(), content);
     }
 }
 

@@ -66,6 +66,43 @@ walk::Bytes DecodeHex(const std::string& text, size_t size) {
     return out;
 }
 
+// The bytes the data records (S1, S2, S3) of an S-record text put in a
+// memory of `size` bytes (0xFF elsewhere), or empty when a line is not a
+// well-formed record or data lies beyond the memory.
+walk::Bytes DecodeSrec(const std::string& text, size_t size) {
+    walk::Bytes out(size, 0xFF);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line.size() < 4 || line[0] != 'S' || line.size() % 2 != 0) return {};
+        std::vector<uint8_t> b;
+        for (size_t i = 2; i + 1 < line.size(); i += 2) {
+            const int hi = HexValue(line[i]), lo = HexValue(line[i + 1]);
+            if (hi < 0 || lo < 0) return {};
+            b.push_back(static_cast<uint8_t>(hi * 16 + lo));
+        }
+        unsigned sum = 0;
+        for (uint8_t v : b) sum += v;
+        if ((sum & 0xFF) != 0xFF || b[0] + 1u != b.size()) return {};
+        const char type = line[1];
+        if (type < '1' || type > '3') continue;
+        const size_t addressBytes = static_cast<size_t>(type - '1') + 2;
+        if (b.size() < addressBytes + 2) return {};
+        uint32_t address = 0;
+        for (size_t i = 0; i < addressBytes; ++i) address = address << 8 | b[1 + i];
+        for (size_t i = 1 + addressBytes; i + 1 < b.size(); ++i, ++address) {
+            if (address >= size) return {};
+            out[address] = b[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void WalkTest::SearchDevice() {
@@ -108,13 +145,17 @@ void WalkTest::SearchDevice() {
 }
 
 void WalkTest::SaveGrid() {
-    const int ids[] = {ID_MENU_SAVE_FLASH_HEX, ID_MENU_SAVE_FLASH_BIN, ID_MENU_SAVE_EEPROM_HEX,
-                       ID_MENU_SAVE_EEPROM_BIN};
-    const int id = ids[Uniform(0, 3)];
-    const bool flash = id == ID_MENU_SAVE_FLASH_HEX || id == ID_MENU_SAVE_FLASH_BIN;
+    const int ids[] = {ID_MENU_SAVE_FLASH_HEX,  ID_MENU_SAVE_FLASH_BIN,  ID_MENU_SAVE_FLASH_SREC,
+                       ID_MENU_SAVE_EEPROM_HEX, ID_MENU_SAVE_EEPROM_BIN, ID_MENU_SAVE_EEPROM_SREC};
+    const int id = ids[Uniform(0, 5)];
+    const bool flash = id == ID_MENU_SAVE_FLASH_HEX || id == ID_MENU_SAVE_FLASH_BIN ||
+                       id == ID_MENU_SAVE_FLASH_SREC;
     const bool hex = id == ID_MENU_SAVE_FLASH_HEX || id == ID_MENU_SAVE_EEPROM_HEX;
-    const std::string path =
-        WorkDir() + "/saved-" + std::to_string(++saves_) + (hex ? ".hex" : ".bin");
+    const bool srec = id == ID_MENU_SAVE_FLASH_SREC || id == ID_MENU_SAVE_EEPROM_SREC;
+    const std::string path = WorkDir() + "/saved-" + std::to_string(++saves_) +
+                             (hex    ? ".hex"
+                              : srec ? ".srec"
+                                     : ".bin");
     const bool cancel = Chance(0.1);
     Log(std::string("save the ") + (flash ? "flash" : "EEPROM") + " view as " + path +
         (cancel ? " (then Cancel)" : ""));
@@ -142,8 +183,9 @@ void WalkTest::SaveGrid() {
         if (v < 0) return CountUnjudged("saved view: a cell that is not a byte");
         want.push_back(static_cast<uint8_t>(v));
     }
-    const walk::Bytes got =
-        hex ? DecodeHex(text, want.size()) : walk::Bytes(text.begin(), text.end());
+    const walk::Bytes got = hex    ? DecodeHex(text, want.size())
+                            : srec ? DecodeSrec(text, want.size())
+                                   : walk::Bytes(text.begin(), text.end());
     CountJudged("saved view");
     if (got != want) {
         const long at = walk::FirstDifference(std::vector<int>(got.begin(), got.end()), want);

@@ -230,8 +230,46 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
+bool IsElfKind(FileKind k) {
+    return k == FileKind::Elf || k == FileKind::ElfCutShort;
+}
+
 bool IsHexKind(FileKind k) {
-    return k != FileKind::Bin && k != FileKind::BinTooBig && k != FileKind::OtherType;
+    return k != FileKind::Bin && k != FileKind::BinTooBig && k != FileKind::OtherType &&
+           !IsElfKind(k);
+}
+
+void Put(Bytes& b, size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// An avr-gcc-like ELF file without section headers: a PT_LOAD segment per
+// block at its load address (`base` added: 0x810000 for EEPROM data).
+Bytes ElfFile(const std::vector<Record>& blocks, uint32_t base) {
+    const size_t header = 52, entry = 32;
+    Bytes b(header + entry * blocks.size(), 0);
+    const uint8_t ident[] = {0x7F, 'E', 'L', 'F', 1, 1, 1};
+    std::copy(std::begin(ident), std::end(ident), b.begin());
+    Put(b, 16, 2, 2);   // ET_EXEC
+    Put(b, 18, 83, 2);  // EM_AVR
+    Put(b, 20, 1, 4);
+    Put(b, 28, header, 4);  // e_phoff
+    Put(b, 40, header, 2);
+    Put(b, 42, entry, 2);
+    Put(b, 44, static_cast<uint32_t>(blocks.size()), 2);
+    Put(b, 46, 40, 2);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const size_t at = header + entry * i;
+        const uint32_t size = static_cast<uint32_t>(blocks[i].data.size());
+        Put(b, at, 1, 4);  // PT_LOAD
+        Put(b, at + 4, static_cast<uint32_t>(b.size()), 4);
+        Put(b, at + 8, base + blocks[i].address, 4);
+        Put(b, at + 12, base + blocks[i].address, 4);
+        Put(b, at + 16, size, 4);
+        Put(b, at + 20, size, 4);
+        b.insert(b.end(), blocks[i].data.begin(), blocks[i].data.end());
+    }
+    return b;
 }
 
 // Writes the contents of kind `kind` to `f.path()`, filling in what it holds.
@@ -251,6 +289,28 @@ void WriteContents(std::mt19937& rng, ImageFile& f, FileKind kind, uint32_t size
         // a BIN file: the window says the read gave nothing and keeps the
         // image it had.
         f.loads = size > 0;
+        return;
+    }
+    if (IsElfKind(kind)) {
+        // The reader places segments by address, a later one of the same
+        // address over an earlier one: so are they stored here.
+        std::vector<Record> blocks = RandomData(rng, size);
+        std::stable_sort(blocks.begin(), blocks.end(),
+                         [](const Record& a, const Record& b) { return a.address < b.address; });
+        Bytes bytes = ElfFile(blocks, f.eeprom ? 0x810000 : 0);
+        if (kind == FileKind::ElfCutShort)
+            bytes.resize(static_cast<size_t>(Uniform(rng, 0, static_cast<int>(bytes.size()) - 1)));
+        WriteBytes(f.path(), bytes);
+        // Data outside the memory (EEPROM data for a chip without EEPROM)
+        // loads nothing at all.
+        f.loads = kind == FileKind::Elf && size > 0;
+        if (f.loads)
+            for (const Record& r : blocks) Store(f, r.address, r.data);
+        if (f.dropsBytes) {
+            f.loads = false;
+            f.image.assign(size, 0xFF);
+            f.extent = 0;
+        }
         return;
     }
     const std::vector<Record> blocks =
@@ -286,6 +346,8 @@ FileKind AnyKind(std::mt19937& rng, uint32_t size) {
         {FileKind::Bin, 8},
         {FileKind::BinTooBig, 3},
         {FileKind::OtherType, 6},
+        {FileKind::Elf, 6},
+        {FileKind::ElfCutShort, 2},
     };
     int total = 0;
     for (const Weighted& w : kinds) total += w.weight;
@@ -302,7 +364,8 @@ FileKind AnyKind(std::mt19937& rng, uint32_t size) {
 }
 
 bool IsGood(FileKind k) {
-    return k == FileKind::Hex || k == FileKind::HexNoEnd || k == FileKind::Bin;
+    return k == FileKind::Hex || k == FileKind::HexNoEnd || k == FileKind::Bin ||
+           k == FileKind::Elf;
 }
 
 FileKind RandomKind(std::mt19937& rng, uint32_t size, bool onlyGood) {
@@ -317,6 +380,7 @@ std::string Extension(std::mt19937& rng, FileKind kind, bool eeprom) {
         return Pick<std::string>(rng, {".bin", ".bin", ".BIN", ".Bin"});
     if (kind == FileKind::OtherType)
         return Pick<std::string>(rng, {".ihx", ".ihx", ".txt", ".hx", ".h86", ""});
+    if (IsElfKind(kind)) return Pick<std::string>(rng, {".elf", ".elf", ".ELF"});
     if (eeprom) return Pick<std::string>(rng, {".eep", ".eep", ".hex", ".EEP"});
     return Pick<std::string>(rng, {".hex", ".hex", ".hex", ".HEX", ".Hex", ".eep"});
 }
@@ -363,6 +427,10 @@ const char* KindName(FileKind kind) {
             return "bin bigger than the memory";
         case FileKind::OtherType:
             return "hex under another file type";
+        case FileKind::Elf:
+            return "elf";
+        case FileKind::ElfCutShort:
+            return "elf cut short";
     }
     return "?";
 }
@@ -370,6 +438,7 @@ const char* KindName(FileKind kind) {
 ImageFile MakeImageFile(std::mt19937& rng, const std::string& workDir, uint32_t memorySize,
                         bool eeprom, int serial, bool onlyGood) {
     ImageFile f;
+    f.eeprom = eeprom;
     const FileKind kind = RandomKind(rng, memorySize, onlyGood);
     f.dir = RandomDir(rng, workDir);
     f.name = RandomBase(rng, serial) + Extension(rng, kind, eeprom);
@@ -384,6 +453,8 @@ ImageFile RewriteImageFile(std::mt19937& rng, const ImageFile& old, uint32_t mem
     if (old.kind == FileKind::Bin || old.kind == FileKind::BinTooBig) {
         kind = Chance(rng, 0.8) || memorySize > 32768 || onlyGood ? FileKind::Bin
                                                                   : FileKind::BinTooBig;
+    } else if (IsElfKind(old.kind)) {
+        kind = Chance(rng, 0.8) || onlyGood ? FileKind::Elf : FileKind::ElfCutShort;
     } else if (IsHexKind(old.kind)) {
         do kind = RandomKind(rng, memorySize, onlyGood);
         while (!IsHexKind(kind));

@@ -1,6 +1,6 @@
-// Image files for the sequence walk, written by the walk itself: good HEX
-// and BIN files, damaged HEX files, files with data past the end of the
-// memory and files of another type. Each comes with the bytes it must put in
+// Image files for the sequence walk, written by the walk itself: good HEX,
+// BIN and ELF files, damaged HEX and ELF files, files with data past the end
+// of the memory and files of another type. Each comes with the bytes it must put in
 // the image, worked out here from the records written, never by decoding the
 // file again.
 #pragma once
@@ -26,6 +26,8 @@ enum class FileKind {
     Bin,              // raw bytes from address 0
     BinTooBig,        // raw bytes, more than the memory holds
     OtherType,        // a HEX file named .ihx, .txt and so on
+    Elf,              // an ELF file of one segment per block, flash or EEPROM (0x810000)
+    ElfCutShort,      // the same, cut off inside its headers or data
 };
 
 const char* KindName(FileKind kind);
@@ -35,6 +37,7 @@ struct ImageFile {
     std::string name;  // the file name
     std::string path() const { return dir + "/" + name; }
     FileKind kind = FileKind::Hex;
+    bool eeprom = false;  // written for the EEPROM tool (an ELF file's addresses)
     // A load takes the file; otherwise the image loaded before stays.
     bool loads = false;
     // The file holds data beyond the memory, which is never stored.

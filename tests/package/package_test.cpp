@@ -220,7 +220,7 @@ TEST_F(Package, CarriesTheSourceTreesFilesUnchanged) {
         {"usr/share/lorvane/device.xml", "data/device.xml"},
         {"usr/lib/udev/rules.d/60-lorvane-usbasp.rules", "packaging/60-lorvane-usbasp.rules"},
         {"usr/share/doc/lorvane/copyright", "packaging/debian/copyright"},
-        {"usr/share/mime/packages/lorvane.xml", "packaging/lorvane-ihex.xml"},
+        {"usr/share/mime/packages/lorvane.xml", "packaging/lorvane-mime.xml"},
         {"DEBIAN/postinst", "packaging/debian/postinst"},
     };
     for (const auto& [installed, source] : copies) {
@@ -258,22 +258,22 @@ TEST_F(Package, DesktopEntryPassesTheValidator) {
     EXPECT_EQ(v.output, "") << "hints and warnings count too";
 }
 
-// The entry opens Intel HEX files and leaves the working directory alone:
-// the program finds its database by itself.
-TEST_F(Package, DesktopEntryOpensHexFiles) {
+// The entry opens Intel HEX, S-record and AVR ELF files and leaves the
+// working directory alone: the program finds its database by itself.
+TEST_F(Package, DesktopEntryOpensHexSrecAndElfFiles) {
     auto keys = DesktopEntry(root / "usr/share/applications/lorvane.desktop");
     EXPECT_EQ(keys["Type"], "Application");
     EXPECT_EQ(keys["Exec"], "lorvane %f");
-    EXPECT_EQ(keys["MimeType"], "text/x-ihex;");
+    EXPECT_EQ(keys["MimeType"], "text/x-ihex;text/x-srec;application/x-avr-elf;");
     EXPECT_EQ(keys.count("Path"), 0u) << keys["Path"];
     EXPECT_EQ(keys["Icon"], "lorvane");
     EXPECT_EQ(keys["Terminal"], "false");
     EXPECT_TRUE(fs::is_regular_file(root / "usr/bin/lorvane"));
 }
 
-// The MIME package declares the type the entry opens, with its globs: the
+// The MIME package declares the types the entry opens, with their globs: the
 // system's tool builds a database from it without a complaint.
-TEST_F(Package, MimePackageDeclaresTheHexTypeWithItsGlobs) {
+TEST_F(Package, MimePackageDeclaresTheTypesWithTheirGlobs) {
     const fs::path xml = root / "usr/share/mime/packages/lorvane.xml";
     if (Have("xmllint")) {
         const Outcome lint = Shell("xmllint --noout " + Quote(xml));
@@ -282,22 +282,91 @@ TEST_F(Package, MimePackageDeclaresTheHexTypeWithItsGlobs) {
     if (!Have("update-mime-database")) GTEST_SKIP() << "update-mime-database not installed";
     const fs::path mime = root / "mime-check/mime";
     fs::create_directories(mime / "packages");
-    fs::copy_file(xml, mime / "packages/lorvane.xml");
+    fs::copy_file(xml, mime / "packages/lorvane.xml", fs::copy_options::overwrite_existing);
     // A database in the search path, or the tool adds a note that it is not.
     const std::string env = "env XDG_DATA_HOME=" + Quote(mime.parent_path()) +
                             " XDG_DATA_DIRS=" + Quote(mime.parent_path()) + " ";
     const Outcome update = Shell(env + "update-mime-database " + Quote(mime));
     EXPECT_EQ(update.status, 0);
     EXPECT_EQ(update.output, "") << "warnings count too";
-    std::set<std::string> globs;
+    std::map<std::string, std::set<std::string>> globs;
     for (const std::string& line : Lines(ReadFile(mime / "globs2"))) {
         std::vector<std::string> f;
         std::istringstream in(line);
         for (std::string field; std::getline(in, field, ':');) f.push_back(field);
-        if (f.size() >= 3 && f[1] == "text/x-ihex") globs.insert(f[2]);
+        if (f.size() >= 3) globs[f[1]].insert(f[2]);
     }
-    EXPECT_EQ(globs, (std::set<std::string>{"*.hex", "*.ihx", "*.eep"}));
-    EXPECT_NE(ReadFile(mime / "subclasses").find("text/x-ihex text/plain"), std::string::npos);
+    EXPECT_EQ(globs["text/x-ihex"], (std::set<std::string>{"*.hex", "*.ihx", "*.eep"}));
+    EXPECT_EQ(globs["text/x-srec"],
+              (std::set<std::string>{"*.srec", "*.s19", "*.s28", "*.s37", "*.mot"}));
+    // No glob for ELF files: other processors' builds are named *.elf too.
+    EXPECT_EQ(globs.count("application/x-avr-elf"), 0u);
+    const std::string subclasses = ReadFile(mime / "subclasses");
+    EXPECT_NE(subclasses.find("text/x-ihex text/plain"), std::string::npos);
+    EXPECT_NE(subclasses.find("text/x-srec text/plain"), std::string::npos);
+    EXPECT_NE(subclasses.find("application/x-avr-elf application/x-executable"), std::string::npos);
+}
+
+// With the system's own types beside the package's, the desktop's content
+// type guess (GLib, as file managers use it) gives each build file the type
+// the entry opens: an S-record by its name, an ELF file by its machine,
+// where an ELF file of another machine stays an ordinary executable.
+TEST_F(Package, FileManagersSeeTheTypesTheEntryOpens) {
+    const fs::path system = "/usr/share/mime/packages/freedesktop.org.xml";
+    if (!Have("update-mime-database") || !fs::exists(system))
+        GTEST_SKIP() << "shared-mime-info not installed";
+    if (Shell("/usr/bin/python3 -c \"import gi; gi.require_version('Gio', '2.0')\"").status != 0)
+        GTEST_SKIP() << "python3-gi missing";
+    const fs::path data = root / "mime-guess";
+    const fs::path mime = data / "mime";
+    fs::create_directories(mime / "packages");
+    fs::copy_file(system, mime / "packages/freedesktop.org.xml",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(root / "usr/share/mime/packages/lorvane.xml", mime / "packages/lorvane.xml",
+                  fs::copy_options::overwrite_existing);
+    const std::string env =
+        "env XDG_DATA_HOME=" + Quote(data) + " XDG_DATA_DIRS=" + Quote(data) + " ";
+    ASSERT_EQ(Shell(env + "update-mime-database " + Quote(mime)).status, 0);
+
+    // ELF headers: class 32-bit, little-endian, version 1, e_type EXEC and
+    // the machine at offset 18 (83 AVR, 40 ARM).
+    auto elf = [](uint8_t machine) {
+        std::string h(52, '\0');
+        h.replace(0, 7,
+                  "\x7f"
+                  "ELF\x01\x01\x01");
+        h[16] = 2;
+        h[18] = static_cast<char>(machine);
+        h[20] = 1;
+        return h;
+    };
+    const fs::path files = data / "files";
+    fs::create_directories(files);
+    const std::pair<const char*, std::string> cases[] = {
+        {"firmware.elf", elf(83)},
+        {"firmware", elf(83)},
+        {"arm-firmware.elf", elf(40)},
+        {"firmware.srec", "S00600004844521B\r\nS9030000FC\r\n"},
+        {"firmware.s19", "S9030000FC\n"},
+        {"firmware.mot", "S9030000FC\n"},
+        {"firmware.hex", ":00000001FF\r\n"},
+    };
+    std::string args;
+    for (const auto& [name, bytes] : cases) {
+        std::ofstream(files / name, std::ios::binary) << bytes;
+        args += " " + Quote(files / name);
+    }
+    const Outcome guess =
+        Shell(env +
+              "/usr/bin/python3 -c \"import sys, gi; gi.require_version('Gio', '2.0'); "
+              "from gi.repository import Gio\n"
+              "for p in sys.argv[1:]: print(Gio.content_type_guess(p, open(p, 'rb').read())[0])\"" +
+              args);
+    ASSERT_EQ(guess.status, 0) << guess.output;
+    EXPECT_EQ(Lines(guess.output),
+              (std::vector<std::string>{"application/x-avr-elf", "application/x-avr-elf",
+                                        "application/x-executable", "text/x-srec", "text/x-srec",
+                                        "text/x-srec", "text/x-ihex"}));
 }
 
 TEST_F(Package, DependsOnItsLibrariesTheChineseFontAndTheToolkitsCatalogs) {
@@ -443,11 +512,15 @@ TEST_F(Package, UnpackedProgramAnswersItsOptionsWithoutADisplay) {
     EXPECT_EQ(version.output, "lorvane " LORVANE_VERSION "\n");
     const Outcome help = Shell(program + " --help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output.rfind("Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE]\n", 0), 0u)
+    EXPECT_EQ(
+        help.output.rfind(
+            "Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE | --job FILE [--start]]\n", 0),
+        0u)
         << help.output;
     const Outcome wrong = Shell(program + " --no-such-option");
     EXPECT_EQ(wrong.status, 2);
-    EXPECT_NE(wrong.output.find("Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE]"),
+    EXPECT_NE(wrong.output.find(
+                  "Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE | --job FILE [--start]]"),
               std::string::npos)
         << wrong.output;
 }

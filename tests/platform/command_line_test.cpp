@@ -104,6 +104,186 @@ INSTANTIATE_TEST_SUITE_P(
                        "/w/--programmer"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct JobCase {
+    const char* name;
+    std::vector<std::string> args;
+    Action action;
+    std::string job;  // for kRun
+    bool start;       // for kRun
+    std::string file;
+    std::string programmer;
+    std::string error;  // for kMisuse: a part of the error line
+};
+
+void PrintTo(const JobCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JobOption : public ::testing::TestWithParam<JobCase> {};
+
+TEST_P(JobOption, OpensAndStartsTheJobOrIsAMisuse) {
+    const JobCase& c = GetParam();
+    const CommandLine line = parseCommandLine(c.args, "/home/u/work");
+    EXPECT_EQ(line.action, c.action) << line.error;
+    if (c.action == Action::kMisuse) {
+        EXPECT_NE(line.error.find(c.error), std::string::npos) << line.error;
+        return;
+    }
+    EXPECT_EQ(line.job, c.job);
+    EXPECT_EQ(line.start, c.start);
+    EXPECT_EQ(line.file, c.file);
+    EXPECT_EQ(line.programmer, c.programmer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, JobOption,
+    ::testing::Values(
+        JobCase{"relative_job",
+                {"--job", "line1.ini"},
+                Action::kRun,
+                "/home/u/work/line1.ini",
+                false,
+                "",
+                "",
+                ""},
+        JobCase{"job_in_a_folder",
+                {"--job", "./jobs//a.ini"},
+                Action::kRun,
+                "/home/u/work/jobs/a.ini",
+                false,
+                "",
+                "",
+                ""},
+        JobCase{"parent_folder_kept",
+                {"--job", "../a.ini"},
+                Action::kRun,
+                "/home/u/work/../a.ini",
+                false,
+                "",
+                "",
+                ""},
+        JobCase{"absolute_job",
+                {"--job", "/srv/任务 1.ini"},
+                Action::kRun,
+                "/srv/任务 1.ini",
+                false,
+                "",
+                "",
+                ""},
+        JobCase{
+            "with_equals", {"--job=a.ini"}, Action::kRun, "/home/u/work/a.ini", false, "", "", ""},
+        JobCase{"and_start",
+                {"--job", "a.ini", "--start"},
+                Action::kRun,
+                "/home/u/work/a.ini",
+                true,
+                "",
+                "",
+                ""},
+        JobCase{"start_first",
+                {"--start", "--job=/j/a.ini"},
+                Action::kRun,
+                "/j/a.ini",
+                true,
+                "",
+                "",
+                ""},
+        JobCase{"with_a_programmer",
+                {"--programmer", "LINE2", "--job", "b.ini", "--start"},
+                Action::kRun,
+                "/home/u/work/b.ini",
+                true,
+                "",
+                "LINE2",
+                ""},
+        // The value is the job's name, as --programmer's is its serial.
+        JobCase{"value_like_an_option",
+                {"--job", "--start"},
+                Action::kRun,
+                "/home/u/work/--start",
+                false,
+                "",
+                "",
+                ""},
+        JobCase{"help_wins", {"--job", "a.ini", "--help"}, Action::kHelp, "", false, "", "", ""},
+        JobCase{"start_without_job",
+                {"--start"},
+                Action::kMisuse,
+                "",
+                false,
+                "",
+                "",
+                "--start needs --job"},
+        JobCase{"start_with_a_file",
+                {"--start", "a.hex"},
+                Action::kMisuse,
+                "",
+                false,
+                "",
+                "",
+                "--start needs --job"},
+        JobCase{"missing_value",
+                {"--job"},
+                Action::kMisuse,
+                "",
+                false,
+                "",
+                "",
+                "--job needs a job file"},
+        JobCase{"empty_value",
+                {"--job", ""},
+                Action::kMisuse,
+                "",
+                false,
+                "",
+                "",
+                "--job needs a job file"},
+        JobCase{"empty_after_equals",
+                {"--job="},
+                Action::kMisuse,
+                "",
+                false,
+                "",
+                "",
+                "--job needs a job file"},
+        JobCase{"two_jobs",
+                {"--job", "a.ini", "--job", "b.ini"},
+                Action::kMisuse,
+                "",
+                false,
+                "",
+                "",
+                "one job at most"},
+        JobCase{"job_and_a_file",
+                {"--job", "a.ini", "prog.hex"},
+                Action::kMisuse,
+                "",
+                false,
+                "",
+                "",
+                "not both"},
+        JobCase{"after_double_dash_is_a_file",
+                {"--", "--start"},
+                Action::kRun,
+                "",
+                false,
+                "/home/u/work/--start",
+                "",
+                ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A relative job is refused without a working folder, as a relative file is.
+TEST(CommandLine, ARelativeJobWithoutAWorkingFolderIsRefused) {
+    const CommandLine relative = parseCommandLine({"--job", "a.ini", "--start"}, "");
+    EXPECT_EQ(relative.action, CommandLine::Action::kMisuse);
+    EXPECT_NE(relative.error.find("'a.ini' is relative"), std::string::npos) << relative.error;
+    EXPECT_NE(relative.error.find("full path"), std::string::npos) << relative.error;
+    const CommandLine absolute = parseCommandLine({"--job", "/j/a.ini", "--start"}, "");
+    EXPECT_EQ(absolute.action, CommandLine::Action::kRun);
+    EXPECT_EQ(absolute.job, "/j/a.ini");
+    EXPECT_TRUE(absolute.start);
+}
+
 // A working folder that was removed has no name: a relative file cannot be
 // found from it, and is not looked for at the root either.
 TEST(CommandLine, ARelativeFileWithoutAWorkingFolderIsRefused) {
@@ -134,8 +314,12 @@ TEST(CommandLine, ANameThatIsNotUtf8IsKeptAsItsBytes) {
 TEST(CommandLineTexts, VersionIsTheBuildsAndUsageNamesTheOptions) {
     EXPECT_EQ(versionText(), "lorvane " LORVANE_EXPECTED_VERSION "\n");
     const std::string usage = usageText();
-    EXPECT_EQ(usage.rfind("Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE]\n", 0), 0u);
-    for (const char* option : {"--help", "--version", "--programmer", ".hex", ".eep", ".bin"})
+    EXPECT_EQ(
+        usage.rfind("Usage: lorvane [--programmer SERIAL|BUS-PORT] [FILE | --job FILE [--start]]\n",
+                    0),
+        0u);
+    for (const char* option : {"--help", "--version", "--programmer SERIAL|BUS-PORT", "--job FILE",
+                               "--start", ".hex", ".eep", ".bin", ".elf", ".srec", ".s19"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
