@@ -425,11 +425,21 @@ void WalkTest::OpenJobAction() {
                 return Broken("a refused job changed the device to " + U8(frame->DeviceName));
             return;
         }
-        // A job that failed further on (a file it could not load) took the device.
-        if (U8(frame->DeviceName) != deviceBefore) {
+        // A job that failed further on (a file it could not load) took the
+        // device anew: blank images, and the files loaded before the failure
+        // as the disk holds them now.
+        const bool anew =
+            U8(frame->WxStatusBar1->GetStatusText(0)).find("文件未能载入") != std::string::npos;
+        if (U8(frame->DeviceName) != deviceBefore || anew) {
             memory_ = {};
             fuseSet_ = lockSet_ = false;
         }
+        if (anew)
+            for (const auto which : {USBASPFrm::FLASH, USBASPFrm::EEPROM}) {
+                const auto it = onDisk_.find(FileNameBytes(
+                    which == USBASPFrm::FLASH ? frame->FlashFilePath : frame->EEPROMFilePath));
+                if (it != onDisk_.end() && it->second.loads) memory_[which].loaded = it->second;
+            }
         for (const auto which : {USBASPFrm::FLASH, USBASPFrm::EEPROM}) {
             const std::string now = FileNameBytes(
                 which == USBASPFrm::FLASH ? frame->FlashFilePath : frame->EEPROMFilePath);
