@@ -473,7 +473,11 @@ void WalkTest::CheckViews() {
         const Memory& m = memory_[which];
         wxGrid* grid = which == USBASPFrm::FLASH ? frame->WxGridFlash : frame->WxGridEEPROM;
         const std::vector<int> shown = walk::ViewBytes(grid);
-        const Bytes image = walk::ImageOf(m.loaded, MemorySize(which));
+        Bytes image = walk::ImageOf(m.loaded, MemorySize(which));
+        // A board of the loop under way: the view shows its copy of the image.
+        if (const auto serial = BoardSerial(which))
+            for (size_t k = 0; k < serial->second.size() && serial->first + k < image.size(); ++k)
+                image[serial->first + k] = serial->second[k];
         const long againstImage = walk::FirstDifference(shown, image);
         const bool showsRead = m.lastRead && walk::FirstDifference(shown, *m.lastRead) < 0;
         const std::string name = which == USBASPFrm::FLASH ? "flash" : "EEPROM";

@@ -586,6 +586,10 @@ void WalkTest::ProductionTicks() {
             boardInAction_ = true;
             boardBefore_ = chip;
             runSteps_.clear();
+            // The loop's run, not one of 编程: its boxes are the board's
+            // message, judged by its line; nothing of an earlier start carries over.
+            runFirstState_ = 0;
+            runRefused_.clear();
             Log("  a board's run (serial " +
                 (frame->Production->board.serial ? std::to_string(*frame->Production->board.serial)
                                                  : std::string("none")) +
