@@ -176,6 +176,9 @@ protected:
     // The serial settings filled in make no usable serial (why), or empty.
     std::string serialInvalid_;
     bool serialFilled_ = false;
+    // The verdict depends on the device and the files' lengths at the filling.
+    bool serialByPlace_ = false;
+    std::string serialPlaceOf_;
     lorvane::SerialSpec serialFilledSpec_;
     // The job file saved or opened last in this window, and the job the loop
     // runs (as the file held it when the loop started).

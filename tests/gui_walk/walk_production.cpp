@@ -226,12 +226,15 @@ void WalkTest::FillSerial() {
     const uint32_t loaded =
         static_cast<uint32_t>(std::max(0, flash ? frame->FlashDataLen : frame->EEPROMDataLen));
     const uint32_t length = SerialLength(s.format, s.width, s.prefix);
+    serialPlaceOf_ = U8(frame->DeviceName) + "/" + std::to_string(frame->FlashDataLen) + "/" +
+                     std::to_string(frame->EEPROMDataLen);
+    serialByPlace_ = false;
     if (loaded + length <= size)
         s.address =
             loaded + static_cast<uint32_t>(Uniform(
                          0, static_cast<int>(std::min<uint32_t>(size - loaded - length, 64))));
     else
-        serialInvalid_ = "no room for the serial past the loaded file";
+        serialInvalid_ = "no room for the serial past the loaded file", serialByPlace_ = true;
     if (s.next > SerialMax(s.format, s.width)) serialInvalid_ = "the number does not fit";
     std::string address = Hex4(s.address), next = std::to_string(s.next),
                 step = std::to_string(s.step), width = s.width ? std::to_string(s.width) : "",
@@ -263,6 +266,7 @@ void WalkTest::FillSerial() {
             case 3:
                 address = Hex4(size);
                 serialInvalid_ = "an address past the memory's end";
+                serialByPlace_ = true;
                 break;
             case 4:
                 next = "12z";
@@ -274,6 +278,10 @@ void WalkTest::FillSerial() {
                 break;
         }
     }
+    // A fault of the settings themselves stands wherever the serial lies.
+    if (serialInvalid_ != "no room for the serial past the loaded file" &&
+        serialInvalid_ != "an address past the memory's end")
+        serialByPlace_ = false;
     serialFilledSpec_ = s;
     p.serialOn->SetValue(true);
     p.serialMemory->SetSelection(flash ? 1 : 0);
@@ -312,6 +320,11 @@ void WalkTest::SaveJobAction() {
     }
     // The counter shown must never hand out a number again.
     if (p.serialOn->GetValue() && !serialFilled_) FillSerial();
+    // Where the serial lies was judged against the device and files of its
+    // filling: with others since, the walk does not know the verdict.
+    const std::string place = U8(frame->DeviceName) + "/" + std::to_string(frame->FlashDataLen) +
+                              "/" + std::to_string(frame->EEPROMDataLen);
+    if (serialByPlace_ && place != serialPlaceOf_) serialInvalid_.clear();
     const std::string path =
         WorkDir() +
         (Chance(0.8) ? "/walk.job" : "/walk " + std::to_string(++jobFiles_ % 3) + ".job");
