@@ -345,7 +345,7 @@ void WalkTest::SaveJobAction() {
     if (serialOn && !serialInvalid_.empty())
         return Broken("the job was saved with serial settings that cannot work (" + serialInvalid_ +
                       ")");
-    if (serialOn) CountJudged("production: invalid serial settings refused");
+    if (serialOn) CountJudged("production: serial settings judged on save");
     const lorvane::JobFileRead read = lorvane::readJobFile(path);
     if (!read.job)
         return Broken("the job just saved to " + path +
