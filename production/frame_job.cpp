@@ -197,6 +197,30 @@ std::optional<Job> JobOfWindow(USBASPFrm& f, wxString& error) {
         job.serial = spec;
     }
     job.logFile = ToUtf8(p.logFile->GetValue().Strip(wxString::both));
+    // A ticked step with nothing of the window to write (a memory may carry
+    // the serial number alone).
+    const bool flashSerial = job.serial && job.serial->memory == SerialMemory::Flash;
+    const bool eepromSerial = job.serial && job.serial->memory == SerialMemory::Eeprom;
+    const bool noFlash = job.flash.empty() && !flashSerial;
+    const bool noEeprom = job.eeprom.empty() && !eepromSerial;
+    const struct {
+        JobStep step;
+        bool missing;
+        const wxChar* text;
+    } needs[] = {
+        {JobStep::kWriteFlash, noFlash, wxS("勾选了“编程FLASH”，但没有载入Flash文件")},
+        {JobStep::kVerifyFlash, noFlash, wxS("勾选了“校验FLASH”，但没有载入Flash文件")},
+        {JobStep::kWriteEeprom, noEeprom, wxS("勾选了“编程EEPROM”，但没有载入EEPROM文件")},
+        {JobStep::kVerifyEeprom, noEeprom, wxS("勾选了“校验EEPROM”，但没有载入EEPROM文件")},
+        {JobStep::kWriteFuses, job.fuses.empty(),
+         wxS("勾选了“编程熔丝”，但熔丝位尚未设置（请编辑、读取或从文件载入）")},
+        {JobStep::kLock, !job.lock, wxS("勾选了“芯片锁定”，但锁定位尚未设置")},
+    };
+    for (const auto& need : needs)
+        if (job.has(need.step) && need.missing) {
+            error = need.text;
+            return std::nullopt;
+        }
     return job;
 }
 
@@ -289,7 +313,8 @@ bool OpenJob(USBASPFrm& f, const wxString& path) {
         const wxString where = FileNameFromBytes(resolveJobPath(file, value));
         const auto which = m == 0 ? USBASPFrm::FLASH : USBASPFrm::EEPROM;
         f.OpenFileInto(which, where);
-        // The load said why it failed; the job is not taken half.
+        // The load said why it failed. The window keeps what it holds now
+        // (each image names the file it holds), but no job is taken.
         if ((m == 0 ? f.FlashFilePath : f.EEPROMFilePath) != where) {
             ChipStatus(f, wxS("未打开量产任务：文件未能载入"));
             return false;

@@ -233,6 +233,44 @@ TEST_F(JobInWindow, SerialsThatCannotWorkAreRefusedWhenTheJobIsMade) {
     EXPECT_NE(dialogs.shown.back().message.find("编程EEPROM"), std::string::npos);
 }
 
+TEST_F(JobInWindow, ATickedStepWithNothingToWriteIsRefusedInChinese) {
+    Use("ATmega8");
+    LoadThroughDialog(USBASPFrm::FLASH, MakeHex("fw.hex", {{0, Pattern(100, 75)}}));
+    Page().logFile->ChangeValue(wxString::FromUTF8(LogPath()));
+    const std::string path = WorkDir() + "/steps.job";
+    const auto untickAll = [this] {
+        for (wxCheckBox* box :
+             {frame->WxChkReadID, frame->WxChkChipErasure, frame->WxChkChipBlank,
+              frame->WxChkChipFlashBurn, frame->WxChkChipEEPROMBurn, frame->WxChkVerifyFlash,
+              frame->WxChkVerifyEEPROM, frame->WxChkFuseBurn, frame->WxChkChipLock})
+            box->SetValue(false);
+    };
+    struct Case {
+        wxCheckBox* box;
+        const char* said;
+    };
+    for (const Case& c :
+         {Case{frame->WxChkChipEEPROMBurn, "编程EEPROM"},
+          Case{frame->WxChkVerifyEEPROM, "校验EEPROM"}, Case{frame->WxChkFuseBurn, "编程熔丝"},
+          Case{frame->WxChkChipLock, "芯片锁定"}}) {
+        SCOPED_TRACE(c.said);
+        untickAll();
+        frame->WxChkChipFlashBurn->SetValue(true);
+        c.box->SetValue(true);
+        dialogs.Answer(wxID_OK);
+        EXPECT_FALSE(lorvane::SaveJob(*frame, wxString::FromUTF8(path)));
+        ASSERT_FALSE(dialogs.shown.empty());
+        EXPECT_NE(dialogs.shown.back().message.find(c.said), std::string::npos)
+            << dialogs.shown.back().message;
+        EXPECT_FALSE(wxFileExists(wxString::FromUTF8(path)));
+    }
+    // With the EEPROM carrying the serial alone, its write has something to send.
+    untickAll();
+    frame->WxChkChipEEPROMBurn->SetValue(true);
+    SetSerial({"EEPROM", "0x0000", "u16le", "", "", "1", "1"});
+    EXPECT_TRUE(lorvane::SaveJob(*frame, wxString::FromUTF8(path)));
+}
+
 TEST_F(JobInWindow, TheLoopStartsOnlyOnTheJobTheWindowShows) {
     dialogs.Answer(wxID_OK);
     EXPECT_FALSE(Start());  // no job yet
