@@ -54,14 +54,14 @@ struct FileImages {
 
 enum class FileImagesError {
     None,
-    NotThisFormat,   // not an ELF / S-record file at all
-    Unsupported,     // a valid file of another kind (64-bit, big-endian, not AVR, ...)
-    Malformed,       // cut short, offsets past the end, a bad record or character
-    Checksum,        // an S-record whose checksum is wrong
-    OutsideMemory,   // data beyond the chip's memory or in no memory at all
-    FuseMisplaced,   // fuse or lock data at an address that holds none for this chip
-    TooManyFuses,    // more fuse bytes than the chip has
-    CountMismatch,   // an S5/S6 count that is not the number of data records
+    NotThisFormat,  // not an ELF / S-record file at all
+    Unsupported,    // a valid file of another kind (64-bit, big-endian, not AVR, ...)
+    Malformed,      // cut short, offsets past the end, a bad record or character
+    Checksum,       // an S-record whose checksum is wrong
+    OutsideMemory,  // data beyond the chip's memory or in no memory at all
+    FuseMisplaced,  // fuse or lock data at an address that holds none for this chip
+    TooManyFuses,   // more fuse bytes than the chip has
+    CountMismatch,  // an S5/S6 count that is not the number of data records
 };
 
 struct FileImagesFault {
