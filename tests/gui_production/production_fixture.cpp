@@ -1,10 +1,7 @@
 #include "tests/gui_production/production_fixture.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "production/frame_production.h"
-#include "production/production_log.h"
+#include "tests/support/production_log_lines.h"
 
 void ProductionTest::SetSerial(const SerialFields& s) {
     lorvane::ProductionPage& p = Page();
@@ -38,57 +35,12 @@ std::string ProductionTest::MakeJob(const std::string& chip, const Bytes& flashB
     return path;
 }
 
-namespace {
-
-// RFC 4180 fields of one line (without its CRLF).
-std::vector<std::string> SplitCsv(const std::string& line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
-}  // namespace
-
 std::vector<std::vector<std::string>> ProductionTest::LogLines() const {
-    std::ifstream in(LogPath(), std::ios::binary);
-    std::vector<std::vector<std::string>> lines;
-    std::string line;
-    bool header = true;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (header) {
-            header = false;
-            continue;
-        }
-        if (!line.empty()) lines.push_back(SplitCsv(line));
-    }
-    return lines;
+    return ReadProductionLog(LogPath());
 }
 
 std::string ProductionTest::Column(const std::vector<std::string>& line, const std::string& name) {
-    const std::vector<std::string>& columns = lorvane::productionLogColumns();
-    for (size_t k = 0; k < columns.size(); ++k)
-        if (columns[k] == name) return k < line.size() ? line[k] : std::string("<missing>");
-    return "<no column " + name + ">";
+    return LogField(line, name).value_or("<missing " + name + ">");
 }
 
 bool ProductionTest::Start() {

@@ -21,6 +21,7 @@
 #include "production/serial_number.h"
 #include "tests/gui_walk/walk_fixture.h"
 #include "tests/gui_walk/walk_view.h"
+#include "tests/support/production_log_lines.h"
 
 namespace {
 
@@ -36,53 +37,12 @@ std::optional<std::string> FileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// RFC 4180 fields of one line (without its line end).
-std::vector<std::string> SplitCsv(const std::string& line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
 std::vector<std::vector<std::string>> LogLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::vector<std::string>> lines;
-    std::string line;
-    bool header = true;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (header) {
-            header = false;
-            continue;
-        }
-        if (!line.empty()) lines.push_back(SplitCsv(line));
-    }
-    return lines;
+    return ReadProductionLog(path);
 }
 
 std::string Column(const std::vector<std::string>& line, const std::string& name) {
-    const std::vector<std::string>& columns = lorvane::productionLogColumns();
-    for (size_t k = 0; k < columns.size(); ++k)
-        if (columns[k] == name) return k < line.size() ? line[k] : std::string();
-    return std::string();
+    return LogField(line, name).value_or(std::string());
 }
 
 std::string HexPairs(const Bytes& bytes) {
