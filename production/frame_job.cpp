@@ -84,6 +84,23 @@ wxString SerialErrorText(const SerialResult& r) {
 
 namespace {
 
+wxString StepWithoutInputText(JobStep step) {
+    switch (step) {
+        case JobStep::kWriteFlash:
+            return wxS("勾选了“编程FLASH”，但没有载入Flash文件");
+        case JobStep::kVerifyFlash:
+            return wxS("勾选了“校验FLASH”，但没有载入Flash文件");
+        case JobStep::kWriteEeprom:
+            return wxS("勾选了“编程EEPROM”，但没有载入EEPROM文件");
+        case JobStep::kVerifyEeprom:
+            return wxS("勾选了“校验EEPROM”，但没有载入EEPROM文件");
+        case JobStep::kWriteFuses:
+            return wxS("勾选了“编程熔丝”，但熔丝位尚未设置（请编辑、读取或从文件载入）");
+        default:
+            return wxS("勾选了“芯片锁定”，但锁定位尚未设置");
+    }
+}
+
 void JobError(USBASPFrm& f, const wxString& text) {
     ChipErrorBox(f, text);
     ChipStatus(f, text.BeforeFirst('\n'));
@@ -199,28 +216,10 @@ std::optional<Job> JobOfWindow(USBASPFrm& f, wxString& error) {
     job.logFile = ToUtf8(p.logFile->GetValue().Strip(wxString::both));
     // A ticked step with nothing of the window to write (a memory may carry
     // the serial number alone).
-    const bool flashSerial = job.serial && job.serial->memory == SerialMemory::Flash;
-    const bool eepromSerial = job.serial && job.serial->memory == SerialMemory::Eeprom;
-    const bool noFlash = job.flash.empty() && !flashSerial;
-    const bool noEeprom = job.eeprom.empty() && !eepromSerial;
-    const struct {
-        JobStep step;
-        bool missing;
-        const wxChar* text;
-    } needs[] = {
-        {JobStep::kWriteFlash, noFlash, wxS("勾选了“编程FLASH”，但没有载入Flash文件")},
-        {JobStep::kVerifyFlash, noFlash, wxS("勾选了“校验FLASH”，但没有载入Flash文件")},
-        {JobStep::kWriteEeprom, noEeprom, wxS("勾选了“编程EEPROM”，但没有载入EEPROM文件")},
-        {JobStep::kVerifyEeprom, noEeprom, wxS("勾选了“校验EEPROM”，但没有载入EEPROM文件")},
-        {JobStep::kWriteFuses, job.fuses.empty(),
-         wxS("勾选了“编程熔丝”，但熔丝位尚未设置（请编辑、读取或从文件载入）")},
-        {JobStep::kLock, !job.lock, wxS("勾选了“芯片锁定”，但锁定位尚未设置")},
-    };
-    for (const auto& need : needs)
-        if (job.has(need.step) && need.missing) {
-            error = need.text;
-            return std::nullopt;
-        }
+    if (const std::optional<JobStep> step = stepWithoutInput(job)) {
+        error = StepWithoutInputText(*step);
+        return std::nullopt;
+    }
     return job;
 }
 

@@ -194,27 +194,26 @@ std::optional<JobFileError> CheckJob(const Job& job, LineOf lineOf) {
     }
     if (job.fuses.size() > 3) return fault("Job/Fuses", "", "more than three fuse bytes");
     // A step that would have nothing to write.
-    struct Need {
-        JobStep step;
-        bool missing;
-        const char* needs;
-    };
-    // A memory without a file may still carry the serial number: its write
-    // then sends the number alone (a blank image around it).
-    const bool flashSerial = job.serial && job.serial->memory == SerialMemory::Flash;
-    const bool eepromSerial = job.serial && job.serial->memory == SerialMemory::Eeprom;
-    const bool noFlash = job.flash.empty() && !flashSerial;
-    const bool noEeprom = job.eeprom.empty() && !eepromSerial;
-    const Need needs[] = {{JobStep::kWriteFlash, noFlash, "Flash"},
-                          {JobStep::kVerifyFlash, noFlash, "Flash"},
-                          {JobStep::kWriteEeprom, noEeprom, "EEPROM"},
-                          {JobStep::kVerifyEeprom, noEeprom, "EEPROM"},
-                          {JobStep::kWriteFuses, job.fuses.empty(), "Fuses"},
-                          {JobStep::kLock, !job.lock.has_value(), "Lock"}};
-    for (const auto& n : needs)
-        if (job.has(n.step) && n.missing)
-            return fault("Job/Steps", kJobStepNames[static_cast<std::size_t>(n.step)],
-                         std::string("a step without Job/") + n.needs);
+    if (const std::optional<JobStep> step = stepWithoutInput(job)) {
+        const char* needs = "Lock";
+        switch (*step) {
+            case JobStep::kWriteFlash:
+            case JobStep::kVerifyFlash:
+                needs = "Flash";
+                break;
+            case JobStep::kWriteEeprom:
+            case JobStep::kVerifyEeprom:
+                needs = "EEPROM";
+                break;
+            case JobStep::kWriteFuses:
+                needs = "Fuses";
+                break;
+            default:
+                break;
+        }
+        return fault("Job/Steps", kJobStepNames[static_cast<std::size_t>(*step)],
+                     std::string("a step without Job/") + needs);
+    }
     if (job.serial) {
         const SerialSpec& s = *job.serial;
         const SerialResult checked = checkSerialSpec(s);
@@ -473,6 +472,22 @@ JobFileWrite saveJobFile(const std::string& path, const Job& job) {
             return {false,
                     describeJobFileError({0, key, "", "a file name that is not UTF-8 text"})};
     return Written(path, jobText(job));
+}
+
+std::optional<JobStep> stepWithoutInput(const Job& job) {
+    // A memory without a file may still carry the serial number: its write
+    // then sends the number alone (a blank image around it).
+    const bool flashSerial = job.serial && job.serial->memory == SerialMemory::Flash;
+    const bool eepromSerial = job.serial && job.serial->memory == SerialMemory::Eeprom;
+    const bool noFlash = job.flash.empty() && !flashSerial;
+    const bool noEeprom = job.eeprom.empty() && !eepromSerial;
+    const std::pair<JobStep, bool> needs[] = {
+        {JobStep::kWriteFlash, noFlash},           {JobStep::kVerifyFlash, noFlash},
+        {JobStep::kWriteEeprom, noEeprom},         {JobStep::kVerifyEeprom, noEeprom},
+        {JobStep::kWriteFuses, job.fuses.empty()}, {JobStep::kLock, !job.lock.has_value()}};
+    for (const auto& [step, missing] : needs)
+        if (job.has(step) && missing) return step;
+    return std::nullopt;
 }
 
 JobFileWrite storeNextSerial(const std::string& path, uint64_t next) {

@@ -97,6 +97,11 @@ struct JobFileWrite {
 // mix. Comments and unknown keys of an earlier file are not kept.
 JobFileWrite saveJobFile(const std::string& path, const Job& job);
 
+// The first ticked step that would have nothing to write or compare: a
+// write or verify of a memory with neither a file nor the serial number in
+// it, the fuse step without Fuses=, the lock step without Lock=.
+std::optional<JobStep> stepWithoutInput(const Job& job);
+
 // Stores `next` as [Serial] Next= of the job file at `path`, changing
 // nothing else in it byte for byte, atomically as saveJobFile does; done
 // before each board is written, so that a crash never hands one number to
